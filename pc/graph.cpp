@@ -1,0 +1,231 @@
+#include "pc/graph.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "pc/driver_file.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+void Graph::ResetState() {
+  colour_ = 15;
+  fill_pattern_ = kSolidFill;
+  fill_colour_ = 15;
+  write_mode_ = kCopyPut;
+  text_font_ = 0;
+  text_direction_ = 0;
+  text_size_ = 1;
+}
+
+void Graph::InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
+  // The driver file is looked up in the current directory, like every other
+  // file of the programs; a path argument is not used by our programs.
+  DosFile file = m_.files.Open(kDriverFileName, kAccessRead);
+  if (!file.ok()) {
+    result_ = kGrFileNotFound;
+    driver = kGrFileNotFound;
+    return;
+  }
+  const uint64_t size = file.Size();
+  std::vector<uint8_t> bytes(size <= 65536 ? size : 0);
+  const bool read_all = !bytes.empty() && file.Read(bytes.data(), bytes.size()) == bytes.size();
+  file.Close();
+  std::optional<DriverData> data;
+  if (read_all) data = DecodeDriver(bytes);
+  if (!data) {
+    result_ = kGrInvalidDriver;
+    driver = kGrInvalidDriver;
+    return;
+  }
+  if (!m_.backend().OpenDisplay(m_)) {
+    result_ = kGrNotDetected;
+    driver = kGrNotDetected;
+    return;
+  }
+  font_ = data->font;
+  m_.SetVideoMode(0x10);
+  for (int i = 0; i < 16; ++i) m_.adapter.SetAttribute(i, data->attributes[i]);
+  for (int i = 0; i < 64; ++i) {
+    m_.adapter.SetDac(i, data->dac[3 * i], data->dac[3 * i + 1], data->dac[3 * i + 2]);
+  }
+  ResetState();
+  driver = kDriverVga;
+  mode = kModeVgaMed;
+  active_ = true;
+  result_ = kGrOk;
+}
+
+int16_t Graph::GraphResult() {
+  int16_t r = result_;
+  result_ = kGrOk;
+  return r;
+}
+
+void Graph::CloseGraph() {
+  if (!active_) return;
+  active_ = false;
+  m_.SetVideoMode(0x03);
+  m_.backend().CloseDisplay(m_);
+}
+
+void Graph::SetPalette(int n, int colour) {
+  if (n < 0 || n > 15) return;
+  m_.adapter.SetAttribute(n, static_cast<uint8_t>(colour));
+}
+
+void Graph::SetRGBPalette(int n, int r, int g, int b) {
+  if (n < 0 || n > 255) return;
+  m_.adapter.SetDac(n, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
+}
+
+uint32_t Graph::ImageSize(int x1, int y1, int x2, int y2) {
+  const uint32_t w = static_cast<uint32_t>(std::abs(x2 - x1) + 1);
+  const uint32_t h = static_cast<uint32_t>(std::abs(y2 - y1) + 1);
+  return 6 + h * 4 * ((w + 7) / 8);
+}
+
+void Graph::GetImage(int x1, int y1, int x2, int y2, std::span<uint8_t> record) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+  const size_t row_bytes = static_cast<size_t>((w + 7) / 8);
+  const size_t need = ImageSize(x1, y1, x2, y2);
+  if (record.size() < need) return;
+  std::fill(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(need), 0);
+  record[0] = static_cast<uint8_t>((w - 1) & 0xFF);
+  record[1] = static_cast<uint8_t>((w - 1) >> 8);
+  record[2] = static_cast<uint8_t>((h - 1) & 0xFF);
+  record[3] = static_cast<uint8_t>((h - 1) >> 8);
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      const uint8_t v = m_.adapter.Pixel(x1 + c, y1 + r);
+      const uint8_t bit = static_cast<uint8_t>(0x80 >> (c % 8));
+      for (int p = 0; p < 4; ++p) {
+        if ((v >> p) & 1) {
+          // Plane 3 comes first in each row.
+          record[4 + (static_cast<size_t>(r) * 4 + static_cast<size_t>(3 - p)) * row_bytes + static_cast<size_t>(c / 8)] |= bit;
+        }
+      }
+    }
+  }
+}
+
+void Graph::PutImage(int x, int y, std::span<const uint8_t> record, int mode) {
+  if (record.size() < 4) return;
+  const int w = (record[0] | (record[1] << 8)) + 1;
+  const int h = (record[2] | (record[3] << 8)) + 1;
+  const size_t row_bytes = static_cast<size_t>((w + 7) / 8);
+  for (int r = 0; r < h; ++r) {
+    const int sy = y + r;
+    const size_t row_start = 4 + static_cast<size_t>(r) * 4 * row_bytes;
+    // Never read past the record that was handed in.
+    if (row_start + 4 * row_bytes > record.size()) return;
+    if (sy < 0 || sy >= kScreenHeight) continue;
+    for (int c = 0; c < w; ++c) {
+      const int sx = x + c;
+      if (sx < 0 || sx >= kScreenWidth) continue;
+      const uint8_t bit = static_cast<uint8_t>(0x80 >> (c % 8));
+      uint8_t v = 0;
+      for (int p = 0; p < 4; ++p) {
+        if (record[row_start + static_cast<size_t>(3 - p) * row_bytes + static_cast<size_t>(c / 8)] & bit) {
+          v |= static_cast<uint8_t>(1 << p);
+        }
+      }
+      const uint8_t old = m_.adapter.Pixel(sx, sy);
+      switch (mode) {
+        case kXorPut: v ^= old; break;
+        case kOrPut: v |= old; break;
+        case kAndPut: v &= old; break;
+        case kNotPut: v = static_cast<uint8_t>(~v & 15); break;
+        default: break;
+      }
+      m_.adapter.SetPixel(sx, sy, v);
+    }
+  }
+}
+
+void Graph::SetFillStyle(int pattern, int colour) {
+  fill_pattern_ = pattern;
+  fill_colour_ = colour & 15;
+}
+
+void Graph::Bar(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kScreenWidth - 1);
+  y2 = std::min(y2, kScreenHeight - 1);
+  const uint8_t c = static_cast<uint8_t>(fill_pattern_ == kEmptyFill ? 0 : fill_colour_);
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) m_.adapter.SetPixel(x, y, c);
+  }
+}
+
+void Graph::SetColor(int colour) { colour_ = colour & 15; }
+
+void Graph::Plot(int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
+  uint8_t v = static_cast<uint8_t>(colour & 15);
+  if (write_mode_ == kXorPut) v ^= m_.adapter.Pixel(x, y);
+  m_.adapter.SetPixel(x, y, v);
+}
+
+void Graph::Rectangle(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  Line(x1, y1, x2, y1);
+  if (y2 > y1) Line(x1, y2, x2, y2);
+  if (y2 - y1 > 1) {
+    Line(x1, y1 + 1, x1, y2 - 1);
+    if (x2 > x1) Line(x2, y1 + 1, x2, y2 - 1);
+  }
+}
+
+void Graph::Line(int x1, int y1, int x2, int y2) {
+  const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    Plot(x1, y1, colour_);
+    if (x1 == x2 && y1 == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
+void Graph::PutPixel(int x, int y, int colour) { m_.adapter.SetPixel(x, y, static_cast<uint8_t>(colour & 15)); }
+
+uint8_t Graph::GetPixel(int x, int y) const { return m_.adapter.Pixel(x, y); }
+
+void Graph::OutTextXY(int x, int y, std::string_view text) {
+  // The 8 x 8 font: only a glyph's own pixels are drawn.
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<uint8_t>(text[i]);
+    const int cx = x + 8 * static_cast<int>(i);
+    for (int row = 0; row < 8; ++row) {
+      const uint8_t bits = font_[code * 8u + static_cast<unsigned>(row)];
+      for (int col = 0; col < 8; ++col) {
+        if (bits & (0x80 >> col)) m_.adapter.SetPixel(cx + col, y + row, static_cast<uint8_t>(colour_));
+      }
+    }
+  }
+}
+
+void Graph::SetTextStyle(int font, int direction, int size) {
+  // Only the 8 x 8 font, horizontal; size 0 keeps cells of 8 x 8.
+  text_font_ = font;
+  text_direction_ = direction;
+  text_size_ = size < 1 ? 1 : size;
+}
+
+}  // namespace pc

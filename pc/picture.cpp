@@ -1,0 +1,107 @@
+#include "pc/picture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace pc {
+
+namespace {
+
+// The arrow: 'X' outline, '.' fill, hot spot at the top-left tip.
+constexpr const char* kArrow[] = {
+    "X",          "XX",         "X.X",        "X..X",       "X...X",      "X....X",
+    "X.....X",    "X......X",   "X.......X",  "X........X", "X.....XXXXX", "X..X..X",
+    "X.X X..X",   "XX  X..X",   "X    X..X",  "     X..X",  "      XX",
+};
+
+}  // namespace
+
+void RenderScreenInto(const Adapter& adapter, uint32_t* out) {
+  uint32_t colours[16];
+  for (int v = 0; v < 16; ++v) colours[v] = adapter.ShownRgb(static_cast<uint8_t>(v));
+  const auto& p0 = adapter.Plane(0);
+  const auto& p1 = adapter.Plane(1);
+  const auto& p2 = adapter.Plane(2);
+  const auto& p3 = adapter.Plane(3);
+  for (int offset = 0; offset < kScreenHeight * kBytesPerRow; ++offset) {
+    const uint8_t b0 = p0[offset], b1 = p1[offset], b2 = p2[offset], b3 = p3[offset];
+    for (int bit = 7; bit >= 0; --bit) {
+      const int v = ((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) | (((b2 >> bit) & 1) << 2) | (((b3 >> bit) & 1) << 3);
+      *out++ = colours[v];
+    }
+  }
+}
+
+Picture RenderScreen(const Adapter& adapter) {
+  Picture p;
+  p.rgb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+  RenderScreenInto(adapter, p.rgb.data());
+  return p;
+}
+
+void DrawPointer(uint32_t* rgb, int width, int height, int x, int y) {
+  for (int r = 0; r < static_cast<int>(std::size(kArrow)); ++r) {
+    for (int c = 0; kArrow[r][c] != '\0'; ++c) {
+      const char ch = kArrow[r][c];
+      const int px = x + c, py = y + r;
+      if (ch == ' ' || px < 0 || py < 0 || px >= width || py >= height) continue;
+      rgb[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)] = ch == 'X' ? 0x000000 : 0xFFFFFF;
+    }
+  }
+}
+
+void DrawPointer(Picture& picture, int x, int y) { DrawPointer(picture.rgb.data(), picture.width, picture.height, x, y); }
+
+Picture StretchToAspect(const Picture& picture) {
+  Picture out;
+  out.width = picture.width;
+  out.height = picture.height * 480 / 350;
+  out.rgb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (int y = 0; y < out.height; ++y) {
+    const int sy = y * picture.height / out.height;
+    for (int x = 0; x < out.width; ++x) {
+      out.rgb[static_cast<size_t>(y * out.width + x)] = picture.rgb[static_cast<size_t>(sy * picture.width + x)];
+    }
+  }
+  return out;
+}
+
+bool WritePng(const std::string& path, const Picture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(picture.rgb.size() * 3);
+  for (uint32_t c : picture.rgb) {
+    bytes.push_back(static_cast<uint8_t>(c >> 16));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+    bytes.push_back(static_cast<uint8_t>(c));
+  }
+  return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
+std::optional<Picture> ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  Picture p;
+  p.width = static_cast<int>(image.width);
+  p.height = static_cast<int>(image.height);
+  p.rgb.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
+  for (size_t i = 0; i < p.rgb.size(); ++i) {
+    p.rgb[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+  }
+  return p;
+}
+
+}  // namespace pc

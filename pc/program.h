@@ -1,0 +1,22 @@
+// Running a program on the machine: its entry returns the exit code, and an
+// end from deep inside (Machine::Halt) comes back the same way, so a process
+// can run programs many times.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+using ProgramEntry = int (*)(Machine&);
+
+// Runs the program to its end and tells the backend; returns the exit code.
+int RunProgram(Machine& m, ProgramEntry entry);
+
+// A graphical program's main(): the scripted backend when MEROK_SCRIPT names
+// a script, else the window. Settings come from the environment.
+int RunFromEnvironment(std::string_view program_name, ProgramEntry entry);
+
+}  // namespace pc

@@ -1,0 +1,173 @@
+#include "pc/script.h"
+
+#include <charconv>
+#include <optional>
+#include <sstream>
+
+#include "pc/cp437.h"
+
+namespace pc {
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+    if (i == start) break;
+    if (s[start] == '#') break;  // the rest of the line is a comment
+    words.push_back(s.substr(start, i - start));
+  }
+  return words;
+}
+
+std::optional<long> Number(std::string_view w) {
+  long v = 0;
+  auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+  if (ec != std::errc() || end != w.data() + w.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<uint16_t> ButtonName(std::string_view w) {
+  if (w == "left") return uint16_t{1};
+  if (w == "right") return uint16_t{2};
+  if (w == "middle") return uint16_t{4};
+  return std::nullopt;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+std::optional<Key> KeyName(const std::vector<std::string_view>& w) {
+  if (w.size() >= 2 && w[0] == "code") {
+    if (w.size() > 3) return std::nullopt;
+    auto a = Number(w[1]);
+    if (!a || *a < 0 || *a > 255) return std::nullopt;
+    if (w.size() == 2) return Key{static_cast<uint8_t>(*a), 0};
+    auto b = Number(w[2]);
+    if (*a != 0 || !b || *b < 1 || *b > 255) return std::nullopt;
+    return Key{0, static_cast<uint8_t>(*b)};
+  }
+  if (w.size() != 1) return std::nullopt;
+  const std::string_view n = w[0];
+  static constexpr std::pair<const char*, Key> kNames[] = {
+      {"Enter", {13, 0}},          {"Esc", {27, 0}},           {"Backspace", {8, 0}},
+      {"Tab", {9, 0}},             {"Up", {0, scan::kUp}},     {"Down", {0, scan::kDown}},
+      {"Left", {0, scan::kLeft}},  {"Right", {0, scan::kRight}}, {"Home", {0, scan::kHome}},
+      {"End", {0, scan::kEnd}},    {"PgUp", {0, scan::kPgUp}}, {"PgDn", {0, scan::kPgDn}},
+      {"Ins", {0, scan::kIns}},    {"Del", {0, scan::kDel}},   {"F11", {0, scan::kF11}},
+      {"F12", {0, scan::kF12}},
+  };
+  for (const auto& [name, key] : kNames) {
+    if (EqualsIgnoringCase(n, name)) return key;
+  }
+  if (n.size() >= 2 && (n[0] == 'F' || n[0] == 'f')) {
+    auto f = Number(n.substr(1));
+    if (f && *f >= 1 && *f <= 10) return Key{0, static_cast<uint8_t>(scan::kF1 + *f - 1)};
+  }
+  if (n.size() == 6 && EqualsIgnoringCase(n.substr(0, 5), "Ctrl+")) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(n[5])));
+    if (c >= 'A' && c <= 'Z') return Key{static_cast<uint8_t>(c - 'A' + 1), 0};
+  }
+  return std::nullopt;
+}
+
+// One line into steps; false when it cannot be read.
+bool ParseLine(std::string_view line, int number, std::vector<ScriptStep>& out) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const auto words = Words(line);
+  if (words.empty()) return true;
+  const std::string_view verb = words[0];
+  ScriptStep s{};
+  s.line = number;
+  if (verb == "type") {
+    // The rest of the line after one blank, exactly as written.
+    const size_t at = line.find("type") + 4;
+    std::string_view text = at < line.size() ? line.substr(at + 1) : std::string_view{};
+    for (char c : Cp437FromUtf8(text)) {
+      s.kind = ScriptStep::Kind::kKey;
+      s.key = Key{static_cast<uint8_t>(c), 0};
+      out.push_back(s);
+    }
+    return true;
+  }
+  const std::vector<std::string_view> args(words.begin() + 1, words.end());
+  if (verb == "move") {
+    if (args.size() != 2) return false;
+    auto x = Number(args[0]), y = Number(args[1]);
+    if (!x || !y) return false;
+    s.kind = ScriptStep::Kind::kMove;
+    s.x = static_cast<int>(*x);
+    s.y = static_cast<int>(*y);
+    s.has_position = true;
+  } else if (verb == "press" || verb == "release") {
+    if (args.size() > 1) return false;
+    auto b = args.empty() ? std::optional<uint16_t>(1) : ButtonName(args[0]);
+    if (!b) return false;
+    s.kind = verb == "press" ? ScriptStep::Kind::kPress : ScriptStep::Kind::kRelease;
+    s.buttons = *b;
+  } else if (verb == "click") {
+    size_t i = 0;
+    s.buttons = 1;
+    if (i < args.size() && ButtonName(args[i])) s.buttons = *ButtonName(args[i++]);
+    if (args.size() - i == 2) {
+      auto x = Number(args[i]), y = Number(args[i + 1]);
+      if (!x || !y) return false;
+      s.x = static_cast<int>(*x);
+      s.y = static_cast<int>(*y);
+      s.has_position = true;
+    } else if (args.size() != i) {
+      return false;
+    }
+    s.kind = ScriptStep::Kind::kClick;
+  } else if (verb == "wait") {
+    if (args.size() != 1) return false;
+    auto n = Number(args[0]);
+    if (!n || *n < 0 || *n > 100000000) return false;
+    s.kind = ScriptStep::Kind::kWait;
+    s.ticks = static_cast<uint32_t>(*n);
+  } else if (verb == "key") {
+    auto k = KeyName(args);
+    if (!k) return false;
+    s.kind = ScriptStep::Kind::kKey;
+    s.key = *k;
+  } else if (verb == "shot") {
+    if (args.size() != 1) return false;
+    s.kind = ScriptStep::Kind::kShot;
+    s.path = std::string(args[0]);
+  } else {
+    return false;
+  }
+  out.push_back(s);
+  return true;
+}
+
+}  // namespace
+
+ScriptParse ParseScript(std::string_view text) {
+  ScriptParse result;
+  int number = 0;
+  while (!text.empty()) {
+    const size_t nl = text.find('\n');
+    const std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    ++number;
+    if (!ParseLine(line, number, result.steps)) {
+      result.error_line = number;
+      result.error_text = std::string(line);
+      result.steps.clear();
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace pc

@@ -1,0 +1,67 @@
+// The scripted backend: no window, virtual time that moves only as the program
+// polls or waits, and input from a script. Tests drive every program with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/backend.h"
+#include "pc/picture.h"
+#include "pc/script.h"
+
+namespace pc {
+
+// Exit status when the program asks for input after the last step.
+constexpr int kScriptExhausted = 124;
+// Exit status when the script (or a setting) cannot be read; the program does not start.
+constexpr int kScriptUnreadable = 125;
+
+struct ToneEvent {
+  uint64_t at_us;
+  unsigned hz;  // 0: speaker off
+};
+
+class ScriptBackend : public Backend {
+ public:
+  explicit ScriptBackend(std::vector<ScriptStep> steps);
+
+  uint64_t Now() override { return now_; }
+  void Poll(Machine& m, PollKind kind, uint64_t next_change) override;
+  bool OpenDisplay(Machine& m) override;
+  void CloseDisplay(Machine& m) override;
+  void Tone(Machine& m, unsigned hz) override;
+  void Finish(Machine& m, int exit_code) override;
+
+  // Settings.
+  void set_display_available(bool available) { display_available_ = available; }
+  void set_final_shot(std::string path) { final_shot_ = std::move(path); }
+
+  // What a test looks at afterwards.
+  const std::vector<ToneEvent>& tones() const { return tones_; }
+  // The picture as last shown in graphics mode (pointer drawn if visible).
+  const Picture& last_picture() const { return last_picture_; }
+  bool finished_script() const { return next_ == steps_.size(); }
+  size_t steps_done() const { return next_; }
+  uint64_t polls() const { return polls_; }
+
+ private:
+  // Applies the next step if it may apply at a poll of this kind.
+  void Step(Machine& m, PollKind kind);
+  Picture Shown(Machine& m) const;
+  [[noreturn]] void Exhausted(Machine& m, const std::string& why);
+
+  std::vector<ScriptStep> steps_;
+  size_t next_ = 0;
+  uint64_t now_ = 0;
+  uint64_t gate_tick_ = 0;          // later steps wait for this clock tick
+  uint64_t stalled_since_ = 0;      // when the next step last could have run
+  uint64_t polls_ = 0;
+  bool display_open_ = false;
+  bool display_available_ = true;
+  std::vector<ToneEvent> tones_;
+  Picture last_picture_;
+  std::string final_shot_;
+};
+
+}  // namespace pc
