@@ -1,0 +1,112 @@
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <fstream>
+#include <iterator>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "merok-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+TempDir& TempDir::WithStageFiles() {
+  for (const char* name : {"EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"}) {
+    const fs::path from = fs::path(MEROK_STAGE_DIR) / name;
+    if (fs::exists(from)) fs::copy_file(from, fs::path(path_) / name, fs::copy_options::overwrite_existing);
+  }
+  return *this;
+}
+
+void TempDir::Write(std::string_view name, const std::vector<uint8_t>& bytes) const {
+  std::ofstream out(*this / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void TempDir::Write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(*this / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> TempDir::Read(std::string_view name) const {
+  std::ifstream in(*this / name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TempDir::Exists(std::string_view name) const { return fs::exists(*this / name); }
+
+void TempDir::SetReadOnly(std::string_view name) const { ::chmod((*this / name).c_str(), 0444); }
+
+std::vector<std::string> TempDir::Files() const {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std::string& dir,
+                      const RunOptions& options) {
+  RunResult result;
+  pc::ScriptParse parse = pc::ParseScript(script);
+  EXPECT_EQ(parse.error_line, 0) << "script line: " << parse.error_text;
+  pc::ScriptBackend backend(std::move(parse.steps));
+  backend.set_display_available(options.display_available);
+  pc::MachineConfig config;
+  config.mouse_installed = options.mouse_installed;
+  config.heap_bytes = options.heap_bytes;
+  config.dir = dir;
+  config.text_capture = &result.text;
+  pc::Machine machine(backend, config);
+  if (!options.faults.empty()) {
+    EXPECT_TRUE(machine.files.InjectFaults(options.faults));
+  }
+  result.exit_code = pc::RunProgram(machine, entry);
+  result.picture = backend.last_picture();
+  result.tones = backend.tones();
+  result.end_us = backend.Now();
+  result.script_finished = backend.finished_script();
+  return result;
+}
+
+std::vector<uint8_t> StandardEgaPalette() {
+  std::vector<uint8_t> table;
+  constexpr int kAttr[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  for (int c : kAttr) {
+    table.push_back(static_cast<uint8_t>(((c >> 2) & 1) * 42 + ((c >> 5) & 1) * 21));
+    table.push_back(static_cast<uint8_t>(((c >> 1) & 1) * 42 + ((c >> 4) & 1) * 21));
+    table.push_back(static_cast<uint8_t>((c & 1) * 42 + ((c >> 3) & 1) * 21));
+  }
+  return table;
+}
+
+uint32_t RgbAt(const pc::Picture& picture, int x, int y) {
+  return picture.rgb[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)];
+}
+
+int EgaIndexAt(const pc::Picture& picture, int x, int y) {
+  const uint32_t c = RgbAt(picture, x, y);
+  const auto table = StandardEgaPalette();
+  for (int i = 0; i < 16; ++i) {
+    auto e = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
+    const uint32_t rgb = (e(table[3 * i]) << 16) | (e(table[3 * i + 1]) << 8) | e(table[3 * i + 2]);
+    if (rgb == c) return i;
+  }
+  return -1;
+}
+
+}  // namespace testing_support

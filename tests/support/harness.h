@@ -1,0 +1,73 @@
+// Running programs in-process under the scripted backend, in a directory of
+// their own, the way the tests drive them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/picture.h"
+#include "pc/program.h"
+#include "pc/script_backend.h"
+
+namespace testing_support {
+
+// A fresh directory that is removed again; optionally holding the driver
+// file and the backdrops from the build.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  // Copies EGAVGA.BGI, hotcmd.ppp and icon_def.ppp from the build's stage folder.
+  TempDir& WithStageFiles();
+  void Write(std::string_view name, const std::vector<uint8_t>& bytes) const;
+  void Write(std::string_view name, std::string_view bytes) const;
+  std::vector<uint8_t> Read(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+  void SetReadOnly(std::string_view name) const;
+  // Names of the files in the directory, sorted.
+  std::vector<std::string> Files() const;
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int exit_code = -1;
+  std::string text;                   // text output
+  pc::Picture picture;                // as last shown in graphics mode
+  std::vector<pc::ToneEvent> tones;
+  uint64_t end_us = 0;                // virtual time at the end
+  bool script_finished = false;       // every step was applied
+};
+
+struct RunOptions {
+  bool mouse_installed = true;
+  bool display_available = true;
+  size_t heap_bytes = 420 * 1024;
+  std::string faults;                 // e.g. "write:1"
+};
+
+// Runs the program on a fresh machine with the script; `dir` is its current
+// directory. A script that cannot be read fails the test.
+RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std::string& dir,
+                      const RunOptions& options = {});
+
+// The colour index (0..15) a picture shows at (x, y), by the standard EGA
+// colours; -1 when the colour is none of them.
+int EgaIndexAt(const pc::Picture& picture, int x, int y);
+uint32_t RgbAt(const pc::Picture& picture, int x, int y);
+
+// The standard EGA colours as a 16-entry, 6-bit palette table.
+std::vector<uint8_t> StandardEgaPalette();
+
+}  // namespace testing_support
