@@ -1,0 +1,582 @@
+#include "pc/window_backend.h"
+
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "pc/cp437.h"
+#include "pc/keymap.h"
+#include "pc/machine.h"
+#include "pc/picture.h"
+
+namespace pc {
+
+namespace {
+
+// A changed picture is shown at most this often while the program keeps busy;
+// before the backend blocks it is shown at once.
+constexpr uint64_t kPresentIntervalUs = 16000;
+// The longest a poll blocks, so an interrupt is seen even by a program that
+// waits for nothing in particular.
+constexpr uint64_t kMaxBlockUs = 250000;
+// The speaker's square wave: a quarter of full scale is loud enough.
+constexpr int16_t kToneAmplitude = 6000;
+constexpr int kToneRate = 48000;
+
+// Set by Ctrl+C (SIGINT). The next poll ends the program; a second Ctrl+C
+// before that ends the process the ordinary way, for a program that no longer
+// polls.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) {
+  if (g_interrupted) {
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+    return;
+  }
+  g_interrupted = 1;
+}
+
+const char* Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Sound output libraries may complain on standard error when there is no
+// sound device; a program without sound says nothing about it.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+// The speaker's wave, filled in by the audio thread.
+struct ToneWave {
+  std::atomic<unsigned> hz{0};
+  int rate = kToneRate;
+  double phase = 0;  // in periods, 0 <= phase < 1; kept across changes of pitch
+};
+
+void FillTone(void* userdata, Uint8* stream, int len) {
+  auto* wave = static_cast<ToneWave*>(userdata);
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  const int count = len / static_cast<int>(sizeof(int16_t));
+  const unsigned hz = wave->hz.load(std::memory_order_relaxed);
+  // Pitches near or above half the sample rate would only alias into noise.
+  if (hz == 0 || hz >= static_cast<unsigned>(wave->rate / 2)) {
+    std::memset(stream, 0, static_cast<size_t>(len));
+    return;
+  }
+  const double step = static_cast<double>(hz) / wave->rate;
+  for (int i = 0; i < count; ++i) {
+    out[i] = wave->phase < 0.5 ? kToneAmplitude : static_cast<int16_t>(-kToneAmplitude);
+    wave->phase += step;
+    if (wave->phase >= 1) wave->phase -= std::floor(wave->phase);
+  }
+}
+
+class WindowBackend final : public Backend {
+ public:
+  explicit WindowBackend(WindowSettings settings)
+      : settings_(std::move(settings)), start_(std::chrono::steady_clock::now()) {
+    frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    have_old_interrupt_ = sigaction(SIGINT, &action, &old_interrupt_) == 0;
+  }
+
+  ~WindowBackend() override {
+    ShutDown();
+    if (have_old_interrupt_) sigaction(SIGINT, &old_interrupt_, nullptr);
+  }
+
+  WindowBackend(const WindowBackend&) = delete;
+  WindowBackend& operator=(const WindowBackend&) = delete;
+
+  uint64_t Now() override {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+
+  void Poll(Machine& m, PollKind kind, uint64_t next_change) override;
+  bool OpenDisplay(Machine& m) override;
+  void CloseDisplay(Machine& m) override;
+  void Tone(Machine& m, unsigned hz) override;
+  void Finish(Machine& m, int exit_code) override;
+
+ private:
+  struct Seen {
+    uint64_t adapter = ~uint64_t{0};
+    uint64_t mouse = ~uint64_t{0};
+    bool operator==(const Seen&) const = default;
+  };
+
+  bool CreateWindow();
+  void ShutDown();
+  bool PumpEvents(Machine& m);
+  void Block(Machine& m, uint64_t wait_us);
+  void HandleEvent(Machine& m, const SDL_Event& e);
+  void CheckInterrupt(Machine& m);
+  void MovePointer(Machine& m, int wx, int wy);
+  void Button(Machine& m, uint8_t sdl_button, bool down);
+  void ToggleFullscreen();
+  WindowView View() const;
+  bool PictureStale(const Machine& m) const;
+  void Present(Machine& m);
+  SDL_Texture* Sharpened(int w, int h);
+  bool CreateTextures();
+  void DestroyTextures();
+  void OpenAudio();
+
+  WindowSettings settings_;
+  std::chrono::steady_clock::time_point start_;
+  struct sigaction old_interrupt_ {};
+  bool have_old_interrupt_ = false;
+
+  // Video.
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // the screen, 640 x 350
+  SDL_Texture* sharp_ = nullptr;    // the screen blown up by whole factors
+  int sharp_w_ = 0, sharp_h_ = 0;
+  bool shown_ = false;
+  bool cursor_hidden_ = false;
+  std::vector<uint32_t> frame_;
+
+  // What the window shows, and when it was last presented.
+  Seen presented_;
+  bool must_present_ = true;
+  uint64_t last_present_us_ = 0;
+  // What each kind of poll saw last.
+  std::array<Seen, 4> seen_{};
+
+  // Mouse. Every poll of the mouse is followed by a read of function 3, so
+  // counting them tells whether the program has seen a press.
+  uint64_t mouse_reads_ = 0;
+  std::array<uint64_t, 3> pressed_at_read_{};
+  uint16_t host_buttons_ = 0;
+
+  // Keyboard: the text input that comes right after a key press that gave a
+  // key of its own (or none, with Ctrl or Alt) is not typed again.
+  bool drop_text_ = false;
+
+  // Speaker.
+  bool audio_tried_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  ToneWave wave_;
+};
+
+bool WindowBackend::CreateWindow() {
+  if (!video_) {
+    // A tool that sits idle for long stretches lets the screen saver run.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    video_ = true;
+  }
+  SDL_Rect usable{0, 0, 1024, 768};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const Point size = StartWindowSize(settings_.scale, settings_.aspect, usable.w, usable.h);
+  window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
+  // No vertical sync: presenting must never hold up the program's clock.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_ || !CreateTextures()) {
+    DestroyTextures();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    return false;
+  }
+  if (settings_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  return true;
+}
+
+bool WindowBackend::CreateTextures() {
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                               kScreenHeight);
+  if (!texture_) return false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+void WindowBackend::DestroyTextures() {
+  if (sharp_) SDL_DestroyTexture(sharp_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  sharp_ = nullptr;
+  texture_ = nullptr;
+  sharp_w_ = sharp_h_ = 0;
+}
+
+void WindowBackend::ShutDown() {
+  if (audio_) {
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+  }
+  if (audio_tried_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio_tried_ = false;
+  }
+  if (renderer_) {
+    DestroyTextures();
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (video_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_ = false;
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+  }
+  shown_ = false;
+}
+
+bool WindowBackend::OpenDisplay(Machine&) {
+  if (!window_ && !CreateWindow()) return false;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  SDL_StartTextInput();
+  shown_ = true;
+  must_present_ = true;
+  drop_text_ = false;
+  return true;
+}
+
+void WindowBackend::CloseDisplay(Machine&) {
+  if (!window_) return;
+  SDL_StopTextInput();
+  SDL_HideWindow(window_);
+  if (cursor_hidden_) SDL_ShowCursor(SDL_ENABLE);
+  cursor_hidden_ = false;
+  shown_ = false;
+}
+
+void WindowBackend::Finish(Machine&, int) { ShutDown(); }
+
+void WindowBackend::CheckInterrupt(Machine& m) {
+  if (g_interrupted) {
+    g_interrupted = 0;
+    m.Halt(0);
+  }
+}
+
+void WindowBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
+  if (kind == PollKind::kMouse) ++mouse_reads_;
+  const bool events = PumpEvents(m);
+  CheckInterrupt(m);
+
+  const Seen now_seen{m.adapter.generation(), m.mouse.generation()};
+  Seen& seen = seen_[static_cast<size_t>(kind)];
+  const bool changed = events || !(now_seen == seen);
+  seen = now_seen;
+
+  uint64_t now = Now();
+  if (PictureStale(m) && now - last_present_us_ >= kPresentIntervalUs) Present(m);
+  if (changed) return;
+
+  // Nothing happened since the last poll of this kind: show what is pending
+  // and sleep until the polled value changes by itself or input comes.
+  if (PictureStale(m)) Present(m);
+  now = Now();
+  if (next_change <= now) return;
+  Block(m, std::min(next_change - now, kMaxBlockUs));
+}
+
+void WindowBackend::Block(Machine& m, uint64_t wait_us) {
+  if (!video_) {
+    std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
+    CheckInterrupt(m);
+    return;
+  }
+  // Whole milliseconds, rounded up: waking before the change would only mean
+  // another poll and another wait.
+  const int ms = static_cast<int>((wait_us + 999) / 1000);
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, ms) == 1) {
+    HandleEvent(m, e);
+    PumpEvents(m);
+  }
+  CheckInterrupt(m);
+}
+
+bool WindowBackend::PumpEvents(Machine& m) {
+  if (!video_) return false;
+  bool any = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e) == 1) {
+    HandleEvent(m, e);
+    any = true;
+  }
+  return any;
+}
+
+void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
+  // Text input belongs to the key press right before it.
+  if (e.type != SDL_TEXTINPUT && e.type != SDL_KEYDOWN) drop_text_ = false;
+  switch (e.type) {
+    case SDL_QUIT:
+      m.Halt(0);
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          m.Halt(0);
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Buttons let go elsewhere are never reported here.
+          host_buttons_ = 0;
+          m.mouse.HostButtons(0);
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          if (cursor_hidden_) SDL_ShowCursor(SDL_ENABLE);
+          cursor_hidden_ = false;
+          break;
+        default:
+          must_present_ = true;  // shown, exposed, resized, restored: draw again
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      must_present_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      DestroyTextures();
+      CreateTextures();
+      must_present_ = true;
+      break;
+    case SDL_MOUSEMOTION:
+      MovePointer(m, e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      MovePointer(m, e.button.x, e.button.y);
+      Button(m, e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = e.key.keysym;
+      if (IsFullscreenToggle(k.sym, k.mod)) {
+        if (!e.key.repeat) ToggleFullscreen();
+        drop_text_ = true;
+        break;
+      }
+      const std::optional<Key> key = KeyFromSdl(k.sym, k.mod);
+      if (key) m.keyboard.Push(*key);
+      drop_text_ = key.has_value() || !TypesText(k.mod);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (drop_text_) {
+        drop_text_ = false;
+        break;
+      }
+      for (char c : Cp437FromUtf8(e.text.text)) m.keyboard.Push(Key{static_cast<uint8_t>(c), 0});
+      break;
+    default:
+      break;
+  }
+}
+
+WindowView WindowBackend::View() const {
+  WindowView v{0, 0, 0, 0, settings_.aspect};
+  if (!window_ || !renderer_) return v;
+  SDL_GetWindowSize(window_, &v.window_w, &v.window_h);
+  SDL_GetRendererOutputSize(renderer_, &v.pixel_w, &v.pixel_h);
+  return v;
+}
+
+void WindowBackend::MovePointer(Machine& m, int wx, int wy) {
+  const WindowView view = View();
+  const Point s = ScreenFromWindow(view, wx, wy);
+  m.mouse.HostMove(s.x, s.y);
+  if (m.mouse.x() != s.x || m.mouse.y() != s.y) {
+    // The driver's limits hold the pointer: bring the host's pointer back to it.
+    const Point w = WindowFromScreen(view, m.mouse.x(), m.mouse.y());
+    if (w.x != wx || w.y != wy) SDL_WarpMouseInWindow(window_, w.x, w.y);
+  }
+  // The host's pointer is hidden over the picture, where the driver's is drawn.
+  const bool over = OverPicture(view, wx, wy);
+  if (over != cursor_hidden_) {
+    SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+    cursor_hidden_ = over;
+  }
+}
+
+void WindowBackend::Button(Machine& m, uint8_t sdl_button, bool down) {
+  size_t i;
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: i = 0; break;
+    case SDL_BUTTON_RIGHT: i = 1; break;
+    case SDL_BUTTON_MIDDLE: i = 2; break;
+    default: return;
+  }
+  const uint16_t bit = static_cast<uint16_t>(1u << i);
+  if (down) {
+    host_buttons_ |= bit;
+    pressed_at_read_[i] = mouse_reads_;
+  } else {
+    if (!(host_buttons_ & bit)) return;
+    host_buttons_ &= static_cast<uint16_t>(~bit);
+    // Let go before the program read the mouse: it still sees one press.
+    if (pressed_at_read_[i] == mouse_reads_) m.mouse.HostClick(bit);
+  }
+  m.mouse.HostButtons(host_buttons_);
+}
+
+void WindowBackend::ToggleFullscreen() {
+  if (!window_) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  must_present_ = true;
+}
+
+bool WindowBackend::PictureStale(const Machine& m) const {
+  if (!shown_) return false;
+  return must_present_ || !(presented_ == Seen{m.adapter.generation(), m.mouse.generation()});
+}
+
+// The screen blown up by whole factors with hard pixel edges, to at least the
+// size it is shown at, so that the smooth scaling to the final size blurs no
+// more than the edge of a pixel. Null when the screen texture itself is right.
+SDL_Texture* WindowBackend::Sharpened(int w, int h) {
+  const int kx = std::max(1, (w + kScreenWidth - 1) / kScreenWidth);
+  const int ky = std::max(1, (h + kScreenHeight - 1) / kScreenHeight);
+  if (w == kx * kScreenWidth && h == ky * kScreenHeight) return nullptr;
+  if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
+  if (!sharp_ || sharp_w_ != kx * kScreenWidth || sharp_h_ != ky * kScreenHeight) {
+    if (sharp_) SDL_DestroyTexture(sharp_);
+    sharp_w_ = kx * kScreenWidth;
+    sharp_h_ = ky * kScreenHeight;
+    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, sharp_w_, sharp_h_);
+    if (!sharp_) {
+      sharp_w_ = sharp_h_ = 0;
+      return nullptr;
+    }
+    SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+  }
+  if (SDL_SetRenderTarget(renderer_, sharp_) != 0) return nullptr;
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return sharp_;
+}
+
+void WindowBackend::Present(Machine& m) {
+  presented_ = Seen{m.adapter.generation(), m.mouse.generation()};
+  must_present_ = false;
+  last_present_us_ = Now();
+  if (!texture_) return;
+
+  RenderScreenInto(m.adapter, frame_.data());
+  if (m.graphics_mode() && m.mouse.visible()) {
+    DrawPointer(frame_.data(), kScreenWidth, kScreenHeight, m.mouse.x(), m.mouse.y());
+  }
+  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+
+  int pw = 0, ph = 0;
+  SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+  const Rect r = FitPicture(pw, ph, settings_.aspect);
+  SDL_Texture* source = Sharpened(r.w, r.h);
+  if (!source) source = texture_;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect dst{r.x, r.y, r.w, r.h};
+  SDL_RenderCopy(renderer_, source, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowBackend::OpenAudio() {
+  audio_tried_ = true;
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = kToneRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = FillTone;
+  want.userdata = &wave_;
+  SDL_AudioSpec have{};
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (audio_ != 0) wave_.rate = have.freq > 0 ? have.freq : kToneRate;
+}
+
+void WindowBackend::Tone(Machine&, unsigned hz) {
+  if (settings_.mute) return;
+  if (hz == 0) {
+    if (audio_ != 0) {
+      wave_.hz.store(0, std::memory_order_relaxed);
+      SDL_PauseAudioDevice(audio_, 1);
+    }
+    return;
+  }
+  if (!audio_tried_) OpenAudio();
+  if (audio_ == 0) return;
+  wave_.hz.store(hz, std::memory_order_relaxed);
+  SDL_PauseAudioDevice(audio_, 0);
+}
+
+}  // namespace
+
+WindowSettings WindowSettingsFromEnvironment(std::string title) {
+  WindowSettings s;
+  s.title = std::move(title);
+  if (const char* v = Env("MEROK_SCALE")) {
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    s.scale = (*end == '\0' && n >= 1 && n <= 16) ? static_cast<int>(n) : 0;
+  }
+  if (const char* v = Env("MEROK_ASPECT")) {
+    const std::string a = Lower(v);
+    if (a == "off" || a == "0" || a == "no") s.aspect = false;
+    if (a == "on" || a == "1" || a == "yes") s.aspect = true;
+  }
+  if (const char* v = Env("MEROK_FULLSCREEN")) s.fullscreen = std::string(v) == "1";
+  if (const char* v = Env("MEROK_MUTE")) s.mute = std::string(v) == "1";
+  return s;
+}
+
+std::unique_ptr<Backend> MakeWindowBackend(const WindowSettings& settings) {
+  return std::make_unique<WindowBackend>(settings);
+}
+
+}  // namespace pc
