@@ -201,6 +201,7 @@ bool DosFiles::InjectFaults(std::string_view plan) {
   while (!plan.empty()) {
     size_t comma = plan.find(',');
     std::string_view item = plan.substr(0, comma);
+    if (comma != std::string_view::npos && comma + 1 == plan.size()) return false;
     plan = comma == std::string_view::npos ? std::string_view{} : plan.substr(comma + 1);
     size_t colon = item.find(':');
     if (colon == std::string_view::npos) return false;

@@ -66,8 +66,9 @@ int16_t Graph::GraphResult() {
 void Graph::CloseGraph() {
   if (!active_) return;
   active_ = false;
-  m_.SetVideoMode(0x03);
+  // The backend keeps the last picture before the mode change clears it.
   m_.backend().CloseDisplay(m_);
+  m_.SetVideoMode(0x03);
 }
 
 void Graph::SetPalette(int n, int colour) {

@@ -51,7 +51,7 @@ std::optional<Key> KeyName(const std::vector<std::string_view>& w) {
     if (w.size() > 3) return std::nullopt;
     auto a = Number(w[1]);
     if (!a || *a < 0 || *a > 255) return std::nullopt;
-    if (w.size() == 2) return Key{static_cast<uint8_t>(*a), 0};
+    if (w.size() == 2) return *a == 0 ? std::nullopt : std::optional<Key>(Key{static_cast<uint8_t>(*a), 0});
     auto b = Number(w[2]);
     if (*a != 0 || !b || *b < 1 || *b > 255) return std::nullopt;
     return Key{0, static_cast<uint8_t>(*b)};
