@@ -99,7 +99,11 @@ void ScriptBackend::CloseDisplay(Machine& m) {
   display_open_ = false;
 }
 
-void ScriptBackend::Tone(Machine&, unsigned hz) { tones_.push_back({now_, hz}); }
+void ScriptBackend::Tone(Machine&, unsigned hz) {
+  // Only changes of the speaker are worth a record.
+  const unsigned sounding = tones_.empty() ? 0 : tones_.back().hz;
+  if (hz != sounding) tones_.push_back({now_, hz});
+}
 
 void ScriptBackend::Finish(Machine& m, int) {
   if (display_open_) last_picture_ = Shown(m);
