@@ -1,0 +1,368 @@
+#include "tools/ppp_codec.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+namespace ppp {
+
+namespace {
+
+Palette MakeStandardPalette() {
+  // EGA colour number rgbRGB: primary bits 42, secondary bits 21; the
+  // attribute registers of the mode select 0..5, 20, 7, 56..63.
+  constexpr int kAttributes[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  Palette p{};
+  for (int i = 0; i < 16; ++i) {
+    const int c = kAttributes[i];
+    auto component = [c](int primary, int secondary) {
+      return Expand6(static_cast<uint8_t>(((c >> primary) & 1) * 42 + ((c >> secondary) & 1) * 21));
+    };
+    p[static_cast<size_t>(i)] = {component(2, 5), component(1, 4), component(0, 3)};
+  }
+  return p;
+}
+
+}  // namespace
+
+const Palette& StandardPalette() {
+  static const Palette palette = MakeStandardPalette();
+  return palette;
+}
+
+// ---- Run-length code ----
+
+void EncodeRow(std::span<const uint8_t> row, std::vector<uint8_t>& out) {
+  size_t i = 0;
+  while (i < row.size()) {
+    const uint8_t v = row[i];
+    size_t run = 1;
+    while (i + run < row.size() && row[i + run] == v && run < static_cast<size_t>(kMaxRun)) ++run;
+    if (run == 1 && v < 0xC0) {
+      out.push_back(v);
+    } else {
+      out.push_back(static_cast<uint8_t>(0xC0 | run));
+      out.push_back(v);
+    }
+    i += run;
+  }
+}
+
+std::vector<uint8_t> EncodeRows(std::span<const uint8_t> pixels, int width) {
+  std::vector<uint8_t> out;
+  if (width <= 0) return out;
+  const auto w = static_cast<size_t>(width);
+  out.reserve(pixels.size() / 8);
+  for (size_t start = 0; start < pixels.size(); start += w) {
+    EncodeRow(pixels.subspan(start, std::min(w, pixels.size() - start)), out);
+  }
+  return out;
+}
+
+std::vector<uint8_t> EncodeTrailer(const Palette& palette) {
+  std::vector<uint8_t> out(kTrailerBytes, 0);
+  out[0] = kPaletteMarker;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    out[1 + 3 * i] = Expand6(palette[i].r >> 2);
+    out[2 + 3 * i] = Expand6(palette[i].g >> 2);
+    out[3 + 3 * i] = Expand6(palette[i].b >> 2);
+  }
+  return out;
+}
+
+std::vector<uint8_t> EncodePicture(std::span<const uint8_t> pixels, const Palette& palette) {
+  std::vector<uint8_t> out = EncodeRows(pixels, kWidth);
+  const std::vector<uint8_t> trailer = EncodeTrailer(palette);
+  out.insert(out.end(), trailer.begin(), trailer.end());
+  return out;
+}
+
+// ---- PNG reading ----
+
+namespace {
+
+// Everything the reader owns lives here, outside the frame that libpng may
+// jump back into on an error.
+struct PngReadState {
+  std::span<const uint8_t> input;
+  size_t position = 0;
+  char error[200] = {};
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  png_uint_32 width = 0, height = 0;
+  int colour_type = 0;
+  bool indexed = false;
+  std::vector<uint8_t> pixels;     // 1 byte (indexed) or 3 bytes a pixel
+  std::vector<png_bytep> rows;
+  std::vector<Rgb> plte;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
+  auto* s = static_cast<PngReadState*>(png_get_io_ptr(png));
+  if (count > s->input.size() - s->position) png_error(png, "the file ends too early");
+  std::memcpy(out, s->input.data() + s->position, count);
+  s->position += count;
+}
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+  auto* s = static_cast<PngReadState*>(png_get_error_ptr(png));
+  std::snprintf(s->error, sizeof s->error, "%s", message ? message : "unknown error");
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+enum class Stage { kDone, kFailed, kWrongSize };
+
+// The part of the read that libpng may leave by longjmp. No object with a
+// destructor is made in this frame.
+Stage ReadPngStages(PngReadState& s) {
+  if (setjmp(png_jmpbuf(s.png))) return Stage::kFailed;
+  png_set_read_fn(s.png, &s, ReadFromMemory);
+  // Bound what ancillary chunks can make libpng allocate.
+  png_set_chunk_malloc_max(s.png, 4u << 20);
+  png_set_chunk_cache_max(s.png, 1000);
+  png_read_info(s.png, s.info);
+  int bit_depth = 0, interlace = 0;
+  png_get_IHDR(s.png, s.info, &s.width, &s.height, &bit_depth, &s.colour_type, &interlace, nullptr, nullptr);
+  if (s.width != static_cast<png_uint_32>(kWidth) || s.height != static_cast<png_uint_32>(kHeight)) {
+    return Stage::kWrongSize;
+  }
+  s.indexed = s.colour_type == PNG_COLOR_TYPE_PALETTE;
+  if (s.indexed) {
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_PLTE(s.png, s.info, &entries, &count) & PNG_INFO_PLTE) {
+      for (int i = 0; i < count; ++i) s.plte.push_back({entries[i].red, entries[i].green, entries[i].blue});
+    }
+    png_set_packing(s.png);  // 1, 2 and 4-bit indices to one byte each
+  } else {
+    if (bit_depth == 16) png_set_strip_16(s.png);
+    if (s.colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
+    if (s.colour_type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(s.png);
+    if (!(s.colour_type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(s.png);
+  }
+  png_set_interlace_handling(s.png);
+  png_read_update_info(s.png, s.info);
+  const size_t bytes_per_pixel = s.indexed ? 1 : 3;
+  const size_t row_bytes = static_cast<size_t>(kWidth) * bytes_per_pixel;
+  if (png_get_rowbytes(s.png, s.info) != row_bytes) png_error(s.png, "unexpected pixel layout");
+  s.pixels.assign(row_bytes * kHeight, 0);
+  s.rows.resize(kHeight);
+  for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y) s.rows[y] = s.pixels.data() + y * row_bytes;
+  png_read_image(s.png, s.rows.data());
+  return Stage::kDone;
+}
+
+uint32_t Key(const Rgb& c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+
+// Colours to indices: a standard colour keeps its own index, the others take
+// the free indices in the order they first appear.
+PngResult IndexColours(const std::vector<Rgb>& colours, PngResult result) {
+  std::unordered_map<uint32_t, int> index;  // colour -> index, -1 while unassigned
+  std::vector<Rgb> order;
+  for (const Rgb& c : colours) {
+    if (index.emplace(Key(c), -1).second) order.push_back(c);
+  }
+  if (order.size() > 16) {
+    result.status = PngStatus::kTooManyColours;
+    result.colours = order.size();
+    result.message = "has " + std::to_string(order.size()) + " colours; at most 16 fit";
+    return result;
+  }
+  const Palette& standard = StandardPalette();
+  Palette palette = standard;
+  bool taken[16] = {};
+  for (const Rgb& c : order) {
+    for (int i = 0; i < 16; ++i) {
+      if (standard[static_cast<size_t>(i)] == c) {
+        index[Key(c)] = i;
+        taken[i] = true;
+      }
+    }
+  }
+  int next_free = 0;
+  for (const Rgb& c : order) {
+    if (index[Key(c)] >= 0) continue;
+    while (taken[next_free]) ++next_free;
+    index[Key(c)] = next_free;
+    palette[static_cast<size_t>(next_free)] = c;
+    taken[next_free] = true;
+  }
+  result.colours = order.size();
+  result.image.palette = palette;
+  result.image.pixels.resize(colours.size());
+  for (size_t i = 0; i < colours.size(); ++i) result.image.pixels[i] = static_cast<uint8_t>(index[Key(colours[i])]);
+  return result;
+}
+
+}  // namespace
+
+PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
+  PngResult result;
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    result.status = PngStatus::kNotPng;
+    result.message = "is not a PNG file";
+    return result;
+  }
+  PngReadState s;
+  s.input = bytes;
+  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
+  if (s.png) s.info = png_create_info_struct(s.png);
+  if (!s.png || !s.info) {
+    png_destroy_read_struct(s.png ? &s.png : nullptr, nullptr, nullptr);
+    result.status = PngStatus::kCorrupt;
+    result.message = "cannot be read: out of memory";
+    return result;
+  }
+  const Stage stage = ReadPngStages(s);
+  png_destroy_read_struct(&s.png, &s.info, nullptr);
+  result.width = static_cast<int>(std::min<png_uint_32>(s.width, 0x7FFFFFFF));
+  result.height = static_cast<int>(std::min<png_uint_32>(s.height, 0x7FFFFFFF));
+  if (stage == Stage::kFailed) {
+    result.status = PngStatus::kCorrupt;
+    result.message = std::string("is a damaged PNG file (") + s.error + ")";
+    return result;
+  }
+  if (stage == Stage::kWrongSize) {
+    result.status = PngStatus::kWrongSize;
+    result.message = "is " + std::to_string(s.width) + "x" + std::to_string(s.height) + " pixels; a picture must be " +
+                     std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    return result;
+  }
+  result.image.width = kWidth;
+  result.image.height = kHeight;
+
+  if (s.indexed && std::all_of(s.pixels.begin(), s.pixels.end(), [](uint8_t v) { return v < 16; })) {
+    result.image.palette = StandardPalette();
+    for (size_t i = 0; i < std::min<size_t>(s.plte.size(), 16); ++i) result.image.palette[i] = s.plte[i];
+    bool used[16] = {};
+    for (uint8_t v : s.pixels) used[v] = true;
+    result.colours = static_cast<size_t>(std::count(std::begin(used), std::end(used), true));
+    result.image.pixels = std::move(s.pixels);
+    return result;
+  }
+  std::vector<Rgb> colours(kPixels);
+  for (size_t i = 0; i < kPixels; ++i) {
+    if (s.indexed) {
+      const uint8_t v = s.pixels[i];
+      colours[i] = v < s.plte.size() ? s.plte[v] : Rgb{};
+    } else {
+      colours[i] = {s.pixels[3 * i], s.pixels[3 * i + 1], s.pixels[3 * i + 2]};
+    }
+  }
+  return IndexColours(colours, std::move(result));
+}
+
+PngResult ReadPngIndicesFromFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  // A 640 x 350 PNG is far smaller than this even uncompressed with 16-bit
+  // samples; anything larger is not one.
+  constexpr size_t kMaxPngBytes = 64u << 20;
+  if (!ReadWholeFile(path, bytes, kMaxPngBytes)) {
+    PngResult result;
+    result.status = PngStatus::kUnreadable;
+    result.message = std::string("cannot be read (") + (errno == EFBIG ? "too large" : std::strerror(errno)) + ")";
+    return result;
+  }
+  return ReadPngIndices(bytes);
+}
+
+// ---- PNG writing ----
+
+std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB_COLORMAP;
+  png.colormap_entries = 16;
+  uint8_t colormap[48];
+  for (size_t i = 0; i < 16; ++i) {
+    colormap[3 * i] = image.palette[i].r;
+    colormap[3 * i + 1] = image.palette[i].g;
+    colormap[3 * i + 2] = image.palette[i].b;
+  }
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
+    return {};
+  }
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, colormap)) return {};
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), 0, colormap)) return {};
+  out.resize(size);
+  return out;
+}
+
+// ---- Files ----
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    errno = e;
+    return false;
+  }
+  uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      return false;
+    }
+    if (got == 0) break;
+    if (bytes.size() + static_cast<size_t>(got) > max_bytes) {
+      ::close(fd);
+      errno = EFBIG;
+      return false;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  ::close(fd);
+  return true;
+}
+
+bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(put);
+  }
+  const int e = errno;
+  if (ok && ::fchmod(fd, 0644) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    const int saved = errno ? errno : e;
+    ::unlink(temp.c_str());
+    errno = saved;
+  }
+  return ok;
+}
+
+}  // namespace ppp
