@@ -1,0 +1,274 @@
+// merokfile: see, back up, convert and edit the shell's files from the
+// command line. The subcommands and their help live here; the work is done
+// by the commands in merokfile_core.
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "merokfile/commands.h"
+#include "merokfile/failure.h"
+#include "merokfile/key_table.h"
+#include "merokfile/png_sheet.h"
+#include "merokfile/shell_files.h"
+
+namespace {
+
+using namespace merokfile;
+
+const char* const kExitCodes =
+    "Exit codes: 0 done; 1 bad input file (missing, unreadable, wrong format, wrong picture size,\n"
+    "too many icons, read-only target); 2 bad usage (unknown subcommand or option, no such key,\n"
+    "bad scale). Nothing is written when a command refuses.";
+
+const char* const kSheetHelp =
+    "Sheet layout: ten icons a row in their order, icon i (from 0) at ((i % 10) * 36, (i / 10) * 26),\n"
+    "each 35 x 25 with a one-pixel gap right and below, so the sheet is 36 * columns - 1 by\n"
+    "26 * rows - 1 pixels. The gap and the cells after the last icon are fully transparent.\n"
+    "The sheet is an indexed PNG: colours 0..15 are the shell's (MEROK.PAL beside the library when\n"
+    "it is 48 bytes, else the standard EGA colours), 16 is transparent.";
+
+const char* const kImportHelp =
+    "Every picture is a sheet in the layout of `icons export`; a single 35 x 25 picture is a sheet\n"
+    "of one icon, and any sheet may be scaled by a whole number (found from its size). A wholly\n"
+    "transparent cell is no icon and is skipped; a cell with some transparent pixels is refused.\n"
+    "Colours: in an indexed PNG, palette indices 0..15 are kept as they are; every other pixel\n"
+    "becomes the nearest of the sixteen colours (squared RGB distance, the lower index on a tie)\n"
+    "of MEROK.PAL beside the library, else the standard EGA colours. Imported records hold the\n"
+    "35 x 25 image and six zero bytes. The library is written as a new file that takes the old\n"
+    "one's place only when complete; more than 99 icons are refused.";
+
+const char* const kKeyTextHelp =
+    "One line a key: `F01 on  TEXT`, `F01 off TEXT`, or `F01 off(N) TEXT` for a flag byte N other\n"
+    "than 0 and 1 (the shell takes it as off). TEXT is the command line; characters 128..254 show\n"
+    "as their code page 437 characters in UTF-8; \\xNN (two hex digits) stands for the codes 0..31,\n"
+    "127 and 255, a space at either end, and a backslash followed by x and two hex digits. Every\n"
+    "other backslash is itself: C:\\DOS\\EDIT.EXE. `keys set` and `keys load` read the same form.";
+
+const char* const kPaletteHelp =
+    "GIMP palettes (.gpl: \"GIMP Palette\", optional Name:/Columns:/# lines, then \"R G B name\")\n"
+    "and JASC palettes (.pal: \"JASC-PAL\", \"0100\", the count, then \"R G B\") hold 0..255; they\n"
+    "need at least 16 colours (the rest are ignored), and each value v becomes (v * 63 + 127) / 255.\n"
+    "MEROK.PAL holds 16 x (R, G, B) in 0..63; six-bit v shows as (v << 2) | (v >> 4), and exporting\n"
+    "then setting gives the same MEROK.PAL back.";
+
+const CLI::Validator kKeyName(
+    [](std::string& name) -> std::string {
+      return KeyNumber(name) ? std::string{} : "there is no key " + name + "; the keys are F1 to F12";
+    },
+    "F1..F12", "key");
+
+// Help whose usage line is written out for the subcommands whose optional
+// names come before required ones, which the generated line cannot show.
+class UsageFormatter : public CLI::Formatter {
+ public:
+  void Set(const CLI::App* app, std::string usage) { usages_[app] = std::move(usage); }
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    const auto it = usages_.find(app);
+    if (it == usages_.end()) return CLI::Formatter::make_usage(app, std::move(name));
+    return "Usage: " + it->second + "\n";
+  }
+
+ private:
+  std::map<const CLI::App*, std::string> usages_;
+};
+
+// "[IN] OUT": the last name is the output, a name before it the input.
+void SplitInOut(const std::vector<std::string>& names, std::string& in, std::string& out) {
+  if (names.size() == 2) in = names[0];
+  if (!names.empty()) out = names.back();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "merokfile: see, back up, convert and edit the files of the MEROK shell: the F-key table\n"
+      "MEROK.KEY, the icon library ICONS.DAT (and the clipboard ICON.TMP) and the palette MEROK.PAL.\n"
+      "The files are taken from the current directory unless a path is given; names are found\n"
+      "without regard to case, and a read-only file is never written.",
+      "merokfile"};
+  app.footer(kExitCodes);
+  const auto formatter = std::make_shared<UsageFormatter>();
+  app.formatter(formatter);  // the subcommands made below share it
+  app.require_subcommand(1);
+
+  // ---- icons ----
+  CLI::App* icons = app.add_subcommand("icons", "The icon library ICONS.DAT as PNG pictures");
+  icons->require_subcommand(1);
+
+  IconsExportOptions icons_export;
+  std::vector<std::string> export_names;
+  CLI::App* export_cmd = icons->add_subcommand(
+      "export", "Write the icon library as a PNG sheet, or one PNG per icon with --each");
+  formatter->Set(export_cmd, "merokfile icons export [OPTIONS] [ICONS.DAT] OUT.png\n       merokfile icons export [OPTIONS] --each DIR [ICONS.DAT]");
+  export_cmd->add_option("FILES", export_names, "[ICONS.DAT] OUT.png; with --each only [ICONS.DAT]")
+      ->expected(0, 2);
+  export_cmd->add_option("--each", icons_export.each_dir,
+                         "Write one picture per icon into DIR (made if missing), named as the icon editor\n"
+                         "numbers them: ICON01.PNG, ICON02.PNG, ...")
+      ->type_name("DIR");
+  export_cmd->add_option("--scale", icons_export.scale,
+                         "Draw every pixel as an N x N block (nearest neighbour), N from 1 to 16")
+      ->check(CLI::Range(1, kMaxScale))
+      ->type_name("N");
+  CLI::Option* export_pal = export_cmd->add_option(
+      "--pal", icons_export.palette, "Colours from this palette (GIMP, JASC or a MEROK.PAL copy)")->type_name("FILE");
+  export_cmd->add_flag("--standard", icons_export.standard, "Colours: the standard EGA colours")->excludes(export_pal);
+  export_cmd->footer(std::string(kSheetHelp) + "\n\n" + kExitCodes);
+
+  IconsImportOptions icons_import;
+  CLI::App* import_cmd = icons->add_subcommand(
+      "import", "Make icon library records from PNG pictures of 35 x 25 or sheets of them");
+  formatter->Set(import_cmd, "merokfile icons import [OPTIONS] IN.png... [--append] [-o ICONS.DAT]");
+  import_cmd->add_option("IN.png", icons_import.inputs, "IN.png ... in the order the icons go")->required();
+  import_cmd->add_flag("--append", icons_import.append, "Keep the library's icons and add the new ones after them");
+  import_cmd->add_option("-o,--output", icons_import.library, "The library written")->capture_default_str()->type_name("PATH");
+  CLI::Option* import_pal = import_cmd->add_option(
+      "--pal", icons_import.palette, "Colours from this palette (GIMP, JASC or a MEROK.PAL copy)")->type_name("FILE");
+  import_cmd->add_flag("--standard", icons_import.standard, "Colours: the standard EGA colours")->excludes(import_pal);
+  import_cmd->footer(std::string(kImportHelp) + "\n\n" + kExitCodes);
+
+  // ---- keys ----
+  CLI::App* keys = app.add_subcommand("keys", "The F-key table MEROK.KEY");
+  keys->require_subcommand(1);
+
+  KeysShowOptions keys_show;
+  CLI::App* show_cmd = keys->add_subcommand("show", "Show the twelve command lines and their on/off flags");
+  formatter->Set(show_cmd, "merokfile keys show [--json] [MEROK.KEY]");
+  show_cmd->add_option("MEROK.KEY", keys_show.file, "The key file")->capture_default_str()->type_name("PATH");
+  show_cmd->add_flag("--json", keys_show.json,
+                     "JSON for scripts: {\"keys\": [{\"key\": \"F01\", \"flag\": 1, \"on\": true,\n"
+                     "\"command\": \"...\", \"bytes\": [...]}, ...], \"trailing\": [...]}; \"bytes\" are\n"
+                     "the stored bytes, \"trailing\" the ignored bytes after the table");
+  show_cmd->footer(std::string(kKeyTextHelp) + "\n\n" + kExitCodes);
+
+  KeysSetOptions keys_set;
+  std::string set_text;
+  bool set_on = false, set_off = false;
+  CLI::App* set_cmd = keys->add_subcommand("set", "Change the command line and/or the flag of one key");
+  formatter->Set(set_cmd, "merokfile keys set KEY [TEXT] [--on|--off] [-f MEROK.KEY]");
+  set_cmd->add_option("KEY", keys_set.key, "F1 to F12 (F03 and f3 work too)")->required()->check(kKeyName);
+  CLI::Option* text_opt = set_cmd->add_option("TEXT", set_text, "The command line (at most 255 characters)");
+  CLI::Option* on_opt = set_cmd->add_flag("--on", set_on, "Switch the key on");
+  CLI::Option* off_opt = set_cmd->add_flag("--off", set_off, "Switch the key off");
+  on_opt->excludes(off_opt);
+  set_cmd->add_option("-f,--file", keys_set.file, "The key file")->capture_default_str()->type_name("PATH");
+  set_cmd->footer(std::string(
+                      "Without --on or --off the flag stays as it is. Without a key file a fresh table is made\n"
+                      "(all keys empty and off). The file is written as a new file that takes the old one's\n"
+                      "place only when complete.\n\n") +
+                  kKeyTextHelp + "\n\n" + kExitCodes);
+
+  KeysClearOptions keys_clear;
+  CLI::App* clear_cmd = keys->add_subcommand("clear", "Empty the command line of one key and switch it off");
+  formatter->Set(clear_cmd, "merokfile keys clear KEY [-f MEROK.KEY]");
+  clear_cmd->add_option("KEY", keys_clear.key, "F1 to F12")->required()->check(kKeyName);
+  clear_cmd->add_option("-f,--file", keys_clear.file, "The key file")->capture_default_str()->type_name("PATH");
+  clear_cmd->footer(kExitCodes);
+
+  KeysLoadOptions keys_load;
+  CLI::App* load_cmd = keys->add_subcommand("load", "Write the whole table from text in the form of `keys show`");
+  formatter->Set(load_cmd, "merokfile keys load TEXTFILE|- [-f MEROK.KEY]");
+  load_cmd->add_option("TEXTFILE", keys_load.input, "The text file, - for standard input")->required();
+  load_cmd->add_option("-f,--file", keys_load.file, "The key file written")->capture_default_str()->type_name("PATH");
+  load_cmd->footer(std::string("Every key F01 to F12 needs exactly one line, in any order; blank lines and lines\n"
+                               "starting with # are skipped.\n\n") +
+                   kKeyTextHelp + "\n\n" + kExitCodes);
+
+  // ---- pal ----
+  CLI::App* pal = app.add_subcommand("pal", "The palette MEROK.PAL");
+  pal->require_subcommand(1);
+
+  PalShowOptions pal_show;
+  CLI::App* pal_show_cmd = pal->add_subcommand("show", "Show the sixteen colours: `NN  r g b  #RRGGBB`");
+  formatter->Set(pal_show_cmd, "merokfile pal show [--standard] [MEROK.PAL]");
+  pal_show_cmd->add_option("MEROK.PAL", pal_show.file, "The palette file")->capture_default_str()->type_name("PATH");
+  pal_show_cmd->add_flag("--standard", pal_show.standard, "Show the standard EGA colours instead");
+  pal_show_cmd->footer(std::string("NN is the colour number, r g b the six-bit values (0..63) and #RRGGBB the colour\n"
+                                   "as the screen shows it.\n\n") +
+                       kExitCodes);
+
+  PalSetOptions pal_set;
+  CLI::App* pal_set_cmd = pal->add_subcommand("set", "Write MEROK.PAL from a GIMP or JASC palette");
+  formatter->Set(pal_set_cmd, "merokfile pal set FILE.gpl|FILE.pal|--standard [-o MEROK.PAL]");
+  CLI::Option* pal_input = pal_set_cmd->add_option(
+      "FILE", pal_set.input, "FILE.gpl, FILE.pal (JASC), or a 48-byte copy of a MEROK.PAL");
+  pal_set_cmd->add_flag("--standard", pal_set.standard, "Write the standard EGA colours")->excludes(pal_input);
+  pal_set_cmd->add_option("-o,--output", pal_set.file, "The palette written")->capture_default_str()->type_name("PATH");
+  pal_set_cmd->footer(std::string(kPaletteHelp) + "\n\n" + kExitCodes);
+
+  PalExportOptions pal_export;
+  std::vector<std::string> pal_export_names;
+  CLI::App* pal_export_cmd = pal->add_subcommand("export", "Write MEROK.PAL as a GIMP or JASC palette");
+  formatter->Set(pal_export_cmd, "merokfile pal export [OPTIONS] [MEROK.PAL] OUT.gpl|OUT.pal");
+  pal_export_cmd->add_option("FILES", pal_export_names, "[MEROK.PAL] OUT.gpl|OUT.pal")->expected(1, 2);
+  pal_export_cmd->add_option("--format", pal_export.format, "gpl or jasc (default: by OUT's extension)")
+      ->check(CLI::IsMember({"gpl", "jasc"}));
+  pal_export_cmd->add_flag("--standard", pal_export.standard, "Export the standard EGA colours instead");
+  pal_export_cmd->footer(std::string(kPaletteHelp) + "\n\n" + kExitCodes);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // A misspelt subcommand is left over as an argument nobody took; name it
+    // rather than only say that a subcommand is missing.
+    const std::vector<std::string> left = app.remaining(true);
+    if (dynamic_cast<const CLI::RequiredError*>(&e) && !left.empty()) {
+      std::cerr << "merokfile: unknown subcommand or argument: " << left.front()
+                << "\nRun with --help for more information.\n";
+      return kExitBadUsage;
+    }
+    return app.exit(e) == 0 ? kExitDone : kExitBadUsage;
+  }
+
+  if (const char* plan = std::getenv("MEROK_FAULT"); plan && !SetFaultPlan(plan)) {
+    std::cerr << "MEROK_FAULT: cannot read the plan " << plan << "\n";
+    return kExitBadUsage;
+  }
+
+  try {
+    if (export_cmd->parsed()) {
+      if (export_names.size() > (icons_export.each_dir.empty() ? 2u : 1u)) BadUsage("too many file names");
+      if (icons_export.each_dir.empty()) {
+        if (export_names.empty()) BadUsage("name the picture to write: icons export [ICONS.DAT] OUT.png");
+        SplitInOut(export_names, icons_export.library, icons_export.output);
+      } else if (!export_names.empty()) {
+        icons_export.library = export_names[0];
+      }
+      IconsExport(icons_export, std::cerr);
+    } else if (import_cmd->parsed()) {
+      IconsImport(icons_import, std::cerr);
+    } else if (show_cmd->parsed()) {
+      KeysShow(keys_show, std::cout, std::cerr);
+    } else if (set_cmd->parsed()) {
+      if (text_opt->count() > 0) keys_set.text = set_text;
+      if (set_on) keys_set.on = true;
+      if (set_off) keys_set.on = false;
+      KeysSet(keys_set, std::cerr);
+    } else if (clear_cmd->parsed()) {
+      KeysClear(keys_clear, std::cerr);
+    } else if (load_cmd->parsed()) {
+      KeysLoad(keys_load, std::cin, std::cerr);
+    } else if (pal_show_cmd->parsed()) {
+      PalShow(pal_show, std::cout, std::cerr);
+    } else if (pal_set_cmd->parsed()) {
+      PalSet(pal_set, std::cerr);
+    } else if (pal_export_cmd->parsed()) {
+      SplitInOut(pal_export_names, pal_export.file, pal_export.output);
+      PalExport(pal_export, std::cerr);
+    }
+  } catch (const Failure& failure) {
+    std::cout.flush();
+    std::cerr << "merokfile: " << failure.what() << "\n";
+    return failure.exit_code();
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "merokfile: cannot write the output\n";
+    return kExitBadInput;
+  }
+  return kExitDone;
+}

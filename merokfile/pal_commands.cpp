@@ -1,0 +1,64 @@
+// pal show, pal set and pal export.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <ostream>
+
+#include "merokfile/commands.h"
+#include "merokfile/failure.h"
+#include "merokfile/palette.h"
+#include "merokfile/palette_source.h"
+#include "merokfile/palette_text.h"
+#include "merokfile/shell_files.h"
+
+namespace merokfile {
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+}  // namespace
+
+void PalShow(const PalShowOptions& options, std::ostream& out, std::ostream& err) {
+  const Palette palette = options.standard ? StandardEgaPalette() : ReadShellPalette(ShellPath::Of(options.file), err);
+  out << FormatPaletteLines(palette);
+}
+
+void PalSet(const PalSetOptions& options, std::ostream& err) {
+  if (options.standard == !options.input.empty()) BadUsage("name either a palette file or --standard");
+  const ShellPath path = ShellPath::Of(options.file);
+  CheckWritable(path);
+  const Palette palette = options.standard ? StandardEgaPalette() : ReadPaletteFile(options.input, err);
+  WriteShellFile(path, SerializePalette(palette));
+}
+
+void PalExport(const PalExportOptions& options, std::ostream& err) {
+  std::string format = options.format;
+  if (format.empty()) {
+    const std::string ext = LowerExtension(options.output);
+    if (ext == ".gpl") format = "gpl";
+    if (ext == ".pal") format = "jasc";
+  }
+  if (format != "gpl" && format != "jasc") {
+    BadUsage("name the output FILE.gpl (GIMP) or FILE.pal (JASC), or choose with --format gpl|jasc");
+  }
+  std::string name = "Standard EGA";
+  Palette palette = StandardEgaPalette();
+  if (!options.standard) {
+    const ShellPath path = ShellPath::Of(options.file);
+    const std::string shown = path.Shown();
+    if (HitsShellFile(options.output, path)) {
+      BadUsage("the exported palette would overwrite " + shown + " itself");
+    }
+    name = std::filesystem::path(shown).filename().string();
+    palette = ReadShellPalette(path, err);
+  }
+  const std::string text = format == "gpl" ? FormatGimpPalette(palette, name) : FormatJascPalette(palette);
+  WriteOtherFile(options.output, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace merokfile

@@ -1,0 +1,42 @@
+#include "merokfile/palette.h"
+
+namespace merokfile {
+
+const Palette& StandardEgaPalette() {
+  static const Palette kEga = {{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}}};
+  return kEga;
+}
+
+std::optional<Palette> ParsePalette(std::span<const uint8_t> bytes) {
+  if (bytes.size() != kPaletteBytes) return std::nullopt;
+  Palette palette;
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+  return palette;
+}
+
+std::vector<uint8_t> SerializePalette(const Palette& palette) {
+  std::vector<uint8_t> out;
+  out.reserve(kPaletteBytes);
+  for (const Rgb& c : palette) out.insert(out.end(), {c.r, c.g, c.b});
+  return out;
+}
+
+uint8_t EightBit(uint8_t six) {
+  six &= 63;
+  return static_cast<uint8_t>((six << 2) | (six >> 4));
+}
+
+uint8_t SixBit(uint8_t eight) { return static_cast<uint8_t>((eight * 63 + 127) / 255); }
+
+Rgb EightBit(Rgb six) { return {EightBit(six.r), EightBit(six.g), EightBit(six.b)}; }
+
+std::array<Rgb, kColours> ScreenColours(const Palette& palette) {
+  std::array<Rgb, kColours> out;
+  for (size_t i = 0; i < palette.size(); ++i) out[i] = EightBit(palette[i]);
+  return out;
+}
+
+}  // namespace merokfile

@@ -1,0 +1,68 @@
+#include "merokfile/palette_source.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "merokfile/failure.h"
+#include "merokfile/palette_text.h"
+
+namespace merokfile {
+
+namespace {
+
+constexpr size_t kMaxPaletteFile = 1 << 20;
+
+bool SixBitValues(const Palette& palette) {
+  return std::all_of(palette.begin(), palette.end(), [](Rgb c) { return c.r < 64 && c.g < 64 && c.b < 64; });
+}
+
+}  // namespace
+
+Palette ReadPaletteFile(const std::string& path, std::ostream& err) {
+  const std::vector<uint8_t> bytes = ReadOtherFile(path, kMaxPaletteFile);
+  if (LooksLikePaletteText(bytes)) {
+    const PaletteTextRead read = ParsePaletteText(bytes);
+    if (!read.palette) BadInput(path + ": " + read.error);
+    if (read.colours > kColours) {
+      err << "note: " << path << " holds " << read.colours << " colours; the first 16 are taken\n";
+    }
+    return *read.palette;
+  }
+  const auto palette = ParsePalette(bytes);
+  if (!palette || !SixBitValues(*palette)) {
+    BadInput(path + " is no palette: not a GIMP palette, not a JASC palette, and not 48 bytes of six-bit values");
+  }
+  return *palette;
+}
+
+Palette ReadShellPalette(const ShellPath& path, std::ostream& err) {
+  const auto bytes = ReadShellFile(path, kMaxPaletteFile);
+  if (!bytes) BadInput("there is no " + path.Shown() + " (the shell then shows the standard EGA colours)");
+  const auto palette = ParsePalette(*bytes);
+  if (!palette) {
+    BadInput(path.Shown() + " is " + std::to_string(bytes->size()) +
+             " bytes long, a palette 48 (the shell shows the standard EGA colours instead)");
+  }
+  if (!SixBitValues(*palette)) {
+    err << "note: " << path.Shown() << " holds values above 63; the screen takes their low six bits\n";
+  }
+  return *palette;
+}
+
+Palette ColoursForLibrary(const ShellPath& library, const std::string& palette_file, bool standard,
+                          std::ostream& err) {
+  if (standard) return StandardEgaPalette();
+  if (!palette_file.empty()) return ReadPaletteFile(palette_file, err);
+  const ShellPath beside = library.Beside("MEROK.PAL");
+  const auto bytes = ReadShellFile(beside, kMaxPaletteFile);
+  if (!bytes) return StandardEgaPalette();
+  const auto palette = ParsePalette(*bytes);
+  if (!palette) {
+    err << "note: " << beside.Shown() << " is no palette (" << bytes->size()
+        << " bytes, not 48); using the standard EGA colours\n";
+    return StandardEgaPalette();
+  }
+  return *palette;
+}
+
+}  // namespace merokfile

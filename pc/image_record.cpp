@@ -1,0 +1,61 @@
+#include "pc/image_record.h"
+
+namespace pc {
+
+namespace {
+
+constexpr size_t kHeaderBytes = 4;
+constexpr int kMaxSide = 65536;
+
+size_t RowBytes(int w) { return static_cast<size_t>((w + 7) / 8); }
+
+// Where plane p of row y starts.
+size_t PlaneOffset(int w, int y, int p) {
+  return kHeaderBytes + (static_cast<size_t>(y) * 4 + static_cast<size_t>(3 - p)) * RowBytes(w);
+}
+
+}  // namespace
+
+size_t ImageRecordSize(int w, int h) { return 6 + static_cast<size_t>(h) * 4 * RowBytes(w); }
+
+int RecordWidth(std::span<const uint8_t> record) {
+  return record.size() < kHeaderBytes ? 0 : (record[0] | (record[1] << 8)) + 1;
+}
+
+int RecordHeight(std::span<const uint8_t> record) {
+  return record.size() < kHeaderBytes ? 0 : (record[2] | (record[3] << 8)) + 1;
+}
+
+uint8_t RecordPixel(std::span<const uint8_t> record, int x, int y) {
+  const int w = RecordWidth(record), h = RecordHeight(record);
+  if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+  const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
+  uint8_t v = 0;
+  for (int p = 0; p < 4; ++p) {
+    const size_t at = PlaneOffset(w, y, p) + static_cast<size_t>(x / 8);
+    if (at < record.size() && (record[at] & bit)) v |= static_cast<uint8_t>(1 << p);
+  }
+  return v;
+}
+
+std::vector<uint8_t> MakeRecord(int w, int h, std::span<const uint8_t> pixels) {
+  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return {};
+  std::vector<uint8_t> record(ImageRecordSize(w, h), 0);
+  record[0] = static_cast<uint8_t>((w - 1) & 0xFF);
+  record[1] = static_cast<uint8_t>((w - 1) >> 8);
+  record[2] = static_cast<uint8_t>((h - 1) & 0xFF);
+  record[3] = static_cast<uint8_t>((h - 1) >> 8);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+      const uint8_t v = i < pixels.size() ? pixels[i] : 0;
+      const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
+      for (int p = 0; p < 4; ++p) {
+        if ((v >> p) & 1) record[PlaneOffset(w, y, p) + static_cast<size_t>(x / 8)] |= bit;
+      }
+    }
+  }
+  return record;
+}
+
+}  // namespace pc

@@ -1,0 +1,7 @@
+#include "pc/program.h"
+#include "pixsmith/pixsmith.h"
+
+int main() {
+  using pixsmith::PixsmithMain;
+  return pc::RunFromEnvironment("pixsmith", PixsmithMain);
+}

@@ -1,0 +1,333 @@
+#include "tests/pixsmith/pixsmith_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "pc/driver_file.h"
+#include "pixsmith/pixsmith.h"
+
+namespace pixsmith_test {
+
+using testing_support::EgaIndexAt;
+
+// ---- Icon records ----
+
+namespace {
+constexpr size_t kRowBytes = 5;  // ceil(35 / 8)
+}
+
+Pixels PlainPixels(uint8_t colour) {
+  Pixels p;
+  p.fill(colour);
+  return p;
+}
+
+std::vector<uint8_t> MakeSlot(const Pixels& pixels, uint8_t tail) {
+  std::vector<uint8_t> slot(kSlot, 0);
+  slot[0] = kW - 1;
+  slot[2] = kH - 1;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t v = pixels[static_cast<size_t>(y * kW + x)];
+      for (int plane = 0; plane < 4; ++plane) {
+        if ((v >> plane) & 1) {
+          const size_t at = 4 + (static_cast<size_t>(y) * 4 + static_cast<size_t>(3 - plane)) * kRowBytes + static_cast<size_t>(x / 8);
+          slot[at] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+      }
+    }
+  }
+  std::fill(slot.begin() + kRecord, slot.end(), tail);
+  return slot;
+}
+
+std::vector<uint8_t> MarkedSlot(uint8_t background, int x, int y, uint8_t mark, uint8_t tail) {
+  Pixels p = PlainPixels(background);
+  p[static_cast<size_t>(y * kW + x)] = mark;
+  return MakeSlot(p, tail);
+}
+
+int SlotPixel(std::span<const uint8_t> slot, int x, int y) {
+  int v = 0;
+  for (int plane = 0; plane < 4; ++plane) {
+    const size_t at = 4 + (static_cast<size_t>(y) * 4 + static_cast<size_t>(3 - plane)) * kRowBytes + static_cast<size_t>(x / 8);
+    if (slot[at] & (0x80 >> (x % 8))) v |= 1 << plane;
+  }
+  return v;
+}
+
+int SlotWidthWord(std::span<const uint8_t> slot) { return slot[0] | (slot[1] << 8); }
+int SlotHeightWord(std::span<const uint8_t> slot) { return slot[2] | (slot[3] << 8); }
+
+std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& slots) {
+  std::vector<uint8_t> all;
+  for (const auto& s : slots) all.insert(all.end(), s.begin(), s.end());
+  return all;
+}
+
+std::vector<uint8_t> Record(const std::vector<uint8_t>& library, int n) {
+  const size_t from = kSlot * static_cast<size_t>(n - 1);
+  if (library.size() < from + kSlot) return {};
+  return std::vector<uint8_t>(library.begin() + static_cast<std::ptrdiff_t>(from),
+                              library.begin() + static_cast<std::ptrdiff_t>(from + kSlot));
+}
+
+namespace {
+Point Mark(int k) { return {(k - 1) % kW, ((k - 1) / kW) % kH}; }
+int MarkColour(int k) { return k % 16 == 9 ? 1 : k % 16; }
+}  // namespace
+
+std::vector<uint8_t> Icon(int k) {
+  return MarkedSlot(9, Mark(k).x, Mark(k).y, static_cast<uint8_t>(MarkColour(k)), static_cast<uint8_t>(0x40 + k));
+}
+
+std::vector<uint8_t> Library(int count) {
+  std::vector<std::vector<uint8_t>> slots;
+  for (int k = 1; k <= count; ++k) slots.push_back(Icon(k));
+  return Concat(slots);
+}
+
+// ---- Places on the screen ----
+
+Point ButtonPoint(Button b) {
+  constexpr int kColumn1 = 463, kColumn2 = 567;
+  constexpr int kBand[] = {226, 251, 278, 303, 333};
+  switch (b) {
+    case Button::kPrevious: return {kColumn1, kBand[0]};
+    case Button::kNext: return {kColumn2, kBand[0]};
+    case Button::kFill: return {kColumn1, kBand[1]};
+    case Button::kPaste: return {kColumn2, kBand[1]};
+    case Button::kAdd: return {kColumn1, kBand[2]};
+    case Button::kDelete: return {kColumn2, kBand[2]};
+    case Button::kLoad: return {kColumn1, kBand[3]};
+    case Button::kSave: return {kColumn2, kBand[3]};
+    case Button::kCopy: return {kColumn1, kBand[4]};
+    case Button::kQuit: return {kColumn2, kBand[4]};
+  }
+  return {0, 0};
+}
+
+Point CellPoint(int c, int r) { return {10 * c + 19, 10 * r + 16}; }
+
+Point PickerPoint(int colour) { return {48 * (colour % 8) + 33, colour < 8 ? 309 : 329}; }
+
+Point PreviewPixel(int c, int r) { return {441 + c, 26 + r}; }
+
+namespace {
+
+// Splits at "^" as the box does.
+std::vector<std::string> Split(std::string_view s) {
+  std::vector<std::string> parts;
+  for (;;) {
+    const size_t caret = s.find('^');
+    parts.emplace_back(s.substr(0, caret));
+    if (caret == std::string_view::npos) return parts;
+    s.remove_prefix(caret + 1);
+  }
+}
+
+size_t Longest(const std::vector<std::string>& parts) {
+  size_t n = 0;
+  for (const auto& s : parts) n = std::max(n, s.size());
+  return n;
+}
+
+}  // namespace
+
+int BoxButtonX(std::string_view buttons, int k) {
+  const auto labels = Split(buttons);
+  const int m = static_cast<int>(labels.size());
+  const int pitch = 8 * static_cast<int>(Longest(labels)) + 20;
+  const int x1 = 325 - m * pitch / 2;
+  return x1 + (k - 1) * pitch + (pitch - 10) / 2;  // the middle of its frame
+}
+
+// ---- Scripts ----
+
+Script& Script::Line(const std::string& line) {
+  text_ += line;
+  text_ += '\n';
+  return *this;
+}
+
+Script& Script::Click(Point p, std::string_view button) {
+  return Line("click " + std::string(button) + " " + std::to_string(p.x) + " " + std::to_string(p.y));
+}
+
+Script& Script::Press(Point p, std::string_view button) {
+  Move(p);
+  return Line("press " + std::string(button));
+}
+
+Script& Script::Release(std::string_view button) { return Line("release " + std::string(button)); }
+
+Script& Script::Move(Point p) { return Line("move " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+
+Script& Script::Wait(int ticks) { return Line("wait " + std::to_string(ticks)); }
+
+Script& Script::Shot(const std::string& path) { return Line("shot " + path); }
+
+Script& Script::ShotAside(const std::string& path) {
+  // Seven clock changes outlast any pause the editor takes after acting.
+  return Move({630, 5}).Wait(7).Shot(path);
+}
+
+Script& Script::Answer(std::string_view buttons, int k) {
+  // The box holds the pointer on its button row, so any y will do. It lets
+  // the pointer go only after its closing tone of two clock changes; a
+  // later step that moves the pointer must wait for that.
+  return Click({BoxButtonX(buttons, k), 185}).Wait(3);
+}
+
+testing_support::RunResult RunEditor(const Script& script, const testing_support::TempDir& dir,
+                               const testing_support::RunOptions& options) {
+  return testing_support::RunScripted(pixsmith::PixsmithMain, script.text(), dir.path(), options);
+}
+
+// ---- Reading pictures ----
+
+namespace {
+
+const std::array<uint8_t, 2048>& Font() {
+  static const std::array<uint8_t, 2048> font = [] {
+    std::ifstream in(std::string(MEROK_STAGE_DIR) + "/EGAVGA.BGI", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto data = pc::DecodeDriver(bytes);
+    return data ? data->font : std::array<uint8_t, 2048>{};
+  }();
+  return font;
+}
+
+bool GlyphAt(const pc::Picture& picture, int x, int y, uint8_t code, int ink, int rows) {
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t bits = Font()[code * 8u + static_cast<unsigned>(row)];
+    for (int col = 0; col < 8; ++col) {
+      const bool inked = EgaIndexAt(picture, x + col, y + row) == ink;
+      if (inked != ((bits & (0x80 >> col)) != 0)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ReadText(const pc::Picture& picture, int x, int y, int count, int ink, int rows) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    char found = '?';
+    for (int code = 32; code < 127; ++code) {
+      if (GlyphAt(picture, x + 8 * i, y, static_cast<uint8_t>(code), ink, rows)) {
+        found = static_cast<char>(code);
+        break;
+      }
+    }
+    text += found;
+  }
+  return text;
+}
+
+std::string CurrentNumber(const pc::Picture& picture) { return ReadText(picture, 476, 197, 2, 15); }
+std::string CountNumber(const pc::Picture& picture) { return ReadText(picture, 515, 197, 2, 15); }
+
+int CellColour(const pc::Picture& picture, int c, int r) {
+  // All 81 pixels of the cell must agree.
+  const int first = EgaIndexAt(picture, 10 * c + 15, 10 * r + 12);
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      if (EgaIndexAt(picture, 10 * c + 15 + x, 10 * r + 12 + y) != first) return -2;
+    }
+  }
+  return first;
+}
+
+int PreviewColour(const pc::Picture& picture, int c, int r) {
+  const Point p = PreviewPixel(c, r);
+  return EgaIndexAt(picture, p.x, p.y);
+}
+
+std::string BoxMismatch(const pc::Picture& picture, std::string_view text, std::string_view buttons) {
+  const auto lines = Split(text);
+  const auto labels = Split(buttons);
+  const int n = static_cast<int>(lines.size());
+  const int m = static_cast<int>(labels.size());
+  const int lmax = static_cast<int>(Longest(lines));
+  const int bmax = static_cast<int>(Longest(labels));
+  const int h = std::max(8 * lmax + 20, m * (8 * bmax + 30)) / 2;
+  const int pitch = 8 * bmax + 20;
+  const int x1 = 325 - m * pitch / 2;
+  std::string what;
+  if (EgaIndexAt(picture, 320 - h, 150 - 5 * n) != 0 || EgaIndexAt(picture, 320 + h, 195 + 5 * n) != 0 ||
+      EgaIndexAt(picture, 321 - h, 151 - 5 * n) != 15) {
+    what += "no box frame there; ";
+  }
+  for (int i = 1; i <= n; ++i) {
+    std::string want = lines[static_cast<size_t>(i - 1)];
+    want.resize(static_cast<size_t>(lmax), ' ');
+    const std::string got = ReadText(picture, 320 - 4 * lmax, 152 - 5 * n + 10 * i, lmax, 0);
+    if (got != want) what += "line " + std::to_string(i) + " reads \"" + got + "\"; ";
+  }
+  for (int k = 1; k <= m; ++k) {
+    const std::string& label = labels[static_cast<size_t>(k - 1)];
+    const int x = x1 + (k - 1) * pitch + 4 * (bmax - static_cast<int>(label.size())) + 5;
+    for (size_t i = 0; i < label.size(); ++i) {
+      // The pointer, held on the button row, may cover the lowest glyph rows.
+      if (!GlyphAt(picture, x + 8 * static_cast<int>(i), 174 + 5 * n, static_cast<uint8_t>(label[i]), 0, 6)) {
+        what += "label " + std::to_string(k) + " differs; ";
+        break;
+      }
+    }
+  }
+  return what;
+}
+
+pc::Picture LoadShot(const std::string& path) {
+  auto picture = pc::ReadPng(path);
+  EXPECT_TRUE(picture.has_value()) << "no shot " << path;
+  if (picture) return *picture;
+  pc::Picture blank;  // reads as black everywhere
+  blank.rgb.assign(static_cast<size_t>(blank.width) * static_cast<size_t>(blank.height), 0);
+  return blank;
+}
+
+void ExpectShowsIcon(const pc::Picture& shot, int k) {
+  for (int r = 1; r <= kH; ++r) {
+    for (int c = 1; c <= kW; ++c) {
+      const int want = (c - 1 == Mark(k).x && r - 1 == Mark(k).y) ? MarkColour(k) : 9;
+      ASSERT_EQ(PreviewColour(shot, c, r), want) << "icon " << k << " at " << c << "," << r;
+      ASSERT_EQ(CellColour(shot, c, r), want) << "icon " << k << " at " << c << "," << r;
+    }
+  }
+}
+
+void ExpectPlain(const pc::Picture& shot, int colour) {
+  for (int r = 1; r <= kH; ++r) {
+    for (int c = 1; c <= kW; ++c) {
+      ASSERT_EQ(PreviewColour(shot, c, r), colour) << c << "," << r;
+      ASSERT_EQ(CellColour(shot, c, r), colour) << c << "," << r;
+    }
+  }
+}
+
+int BoxTones(const testing_support::RunResult& result) {
+  return static_cast<int>(std::count_if(result.tones.begin(), result.tones.end(),
+                                        [](const pc::ToneEvent& e) { return e.hz == 100; }));
+}
+
+double TicksBetweenBoxes(const testing_support::RunResult& result, size_t i) {
+  std::vector<uint64_t> on, off;
+  for (size_t t = 0; t < result.tones.size(); ++t) {
+    if (result.tones[t].hz != 100) continue;
+    on.push_back(result.tones[t].at_us);
+    if (t + 1 < result.tones.size()) off.push_back(result.tones[t + 1].at_us);
+  }
+  if (i + 1 >= on.size() || i >= off.size()) {
+    ADD_FAILURE() << "fewer than " << i + 2 << " boxes";
+    return -1;
+  }
+  return static_cast<double>(on[i + 1] - off[i]) / kTickUs;
+}
+
+}  // namespace pixsmith_test
