@@ -22,6 +22,15 @@
 #include "pc/machine.h"
 #include "pc/picture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds. The session bus library that SDL uses for input methods
+// keeps a buffer past exit; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#define MEROK_SANITIZED 1
+#else
+#define MEROK_SANITIZED 0
+#endif
+
 namespace pc {
 
 namespace {
@@ -183,8 +192,9 @@ class WindowBackend final : public Backend {
   Seen presented_;
   bool must_present_ = true;
   uint64_t last_present_us_ = 0;
-  // What each kind of poll saw last.
+  // What each kind of poll saw last, and when it said its value changes next.
   std::array<Seen, 4> seen_{};
+  std::array<uint64_t, 4> next_change_{};
 
   // Mouse. Every poll of the mouse is followed by a read of function 3, so
   // counting them tells whether the program has seen a press.
@@ -207,6 +217,13 @@ bool WindowBackend::CreateWindow() {
     // A tool that sits idle for long stretches lets the screen saver run.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (MEROK_SANITIZED) {
+      // OpenGL drivers unload with memory still held, which the leak checker
+      // reports as ours: sanitizer builds draw in software (the variables
+      // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose).
+      SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_ = true;
   }
@@ -251,11 +268,8 @@ void WindowBackend::DestroyTextures() {
 void WindowBackend::ShutDown() {
   if (audio_) {
     SDL_CloseAudioDevice(audio_);
-    audio_ = 0;
-  }
-  if (audio_tried_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio_tried_ = false;
+    audio_ = 0;
   }
   if (renderer_) {
     DestroyTextures();
@@ -308,21 +322,33 @@ void WindowBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
   const bool events = PumpEvents(m);
   CheckInterrupt(m);
 
-  const Seen now_seen{m.adapter.generation(), m.mouse.generation()};
-  Seen& seen = seen_[static_cast<size_t>(kind)];
-  const bool changed = events || !(now_seen == seen);
-  seen = now_seen;
-
+  const size_t k = static_cast<size_t>(kind);
   uint64_t now = Now();
+  const Seen now_seen{m.adapter.generation(), m.mouse.generation()};
+  // Changed: input came, the picture or pointer changed, the value this kind
+  // of poll reads changed by itself since the last such poll, or the program
+  // has input waiting that it is about to take.
+  const bool changed = events || !(now_seen == seen_[k]) || now >= next_change_[k] ||
+                       (kind == PollKind::kKeyboard && m.keyboard.Available()) ||
+                       (kind == PollKind::kMouse && m.mouse.click_pending());
+  seen_[k] = now_seen;
+  next_change_[k] = next_change;
+
   if (PictureStale(m) && now - last_present_us_ >= kPresentIntervalUs) Present(m);
   if (changed) return;
 
   // Nothing happened since the last poll of this kind: show what is pending
-  // and sleep until the polled value changes by itself or input comes.
+  // and sleep until a polled value changes by itself or input comes. A
+  // program that polls several things in turn (the mouse, then the clock)
+  // wakes for the change of any of them.
   if (PictureStale(m)) Present(m);
   now = Now();
-  if (next_change <= now) return;
-  Block(m, std::min(next_change - now, kMaxBlockUs));
+  uint64_t wake = std::min(next_change, now + kMaxBlockUs);
+  for (uint64_t other : next_change_) {
+    if (other > now) wake = std::min(wake, other);
+  }
+  if (wake <= now) return;
+  Block(m, wake - now);
 }
 
 void WindowBackend::Block(Machine& m, uint64_t wait_us) {
@@ -537,7 +563,13 @@ void WindowBackend::OpenAudio() {
   want.userdata = &wave_;
   SDL_AudioSpec have{};
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audio_ != 0) wave_.rate = have.freq > 0 ? have.freq : kToneRate;
+  if (audio_ == 0) {
+    // No device: nothing of the sound system stays behind (its device
+    // watching thread would wake the process for nothing).
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  wave_.rate = have.freq > 0 ? have.freq : kToneRate;
 }
 
 void WindowBackend::Tone(Machine&, unsigned hz) {

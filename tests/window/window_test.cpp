@@ -1,0 +1,334 @@
+// The window backend on a real display (Xvfb in CI), and without one.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "pc/machine.h"
+#include "pc/window_backend.h"
+
+namespace pc {
+namespace {
+
+constexpr char kTitle[] = "WINDOW TEST";
+
+// Ends with the code the program ended with, or -1 when it did not end.
+template <typename F>
+int EndCode(F&& f) {
+  try {
+    f();
+  } catch (const ProgramEnd& end) {
+    return end.code;
+  }
+  return -1;
+}
+
+// Changes a variable for one test and puts it back afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(WindowBackendWithoutDisplay, StartsNoVideoUntilGraphicsAndReportsNoDisplay) {
+  ScopedVariable display("DISPLAY", nullptr);
+  ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedVariable driver_name("SDL_VIDEODRIVER", "x11");
+  auto backend = MakeWindowBackend(WindowSettings{kTitle});
+  MachineConfig config;
+  config.dir = MEROK_STAGE_DIR;
+  Machine m(*backend, config);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  int16_t driver = 0, mode = 0;
+  m.graph.InitGraph(driver, mode, "");
+  EXPECT_EQ(driver, kGrNotDetected);
+  EXPECT_EQ(m.graph.GraphResult(), kGrNotDetected);
+  EXPECT_FALSE(m.graph.active());
+}
+
+TEST(WindowBackendWithoutDisplay, CtrlCEndsTheProgramAtTheNextPollWithCodeZero) {
+  auto backend = MakeWindowBackend(WindowSettings{kTitle});
+  Machine m(*backend);
+  EXPECT_EQ(EndCode([&] { m.KeyPressed(); }), -1);
+  std::raise(SIGINT);
+  EXPECT_EQ(EndCode([&] { m.KeyPressed(); }), 0);
+  // Once ended, the interrupt is spent.
+  EXPECT_EQ(EndCode([&] { m.DosTime(); }), -1);
+}
+
+class WindowBackendOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
+    WindowSettings settings{kTitle};
+    settings.scale = 1;
+    settings.aspect = false;  // 640 x 350 window positions are screen pixels
+    backend_ = MakeWindowBackend(settings);
+    MachineConfig config;
+    config.dir = MEROK_STAGE_DIR;
+    m_ = std::make_unique<Machine>(*backend_, config);
+    int16_t driver = 0, mode = 0;
+    m_->graph.InitGraph(driver, mode, "");
+    ASSERT_EQ(driver, kDriverVga);
+    window_ = FindWindow();
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(m_->MouseReset(), 0xFFFF);
+    m_->mouse.Show();
+    // Take the window system's greetings to the new window.
+    for (int i = 0; i < 5; ++i) Poll(PollKind::kClock, backend_->Now() + 20000);
+  }
+
+  static SDL_Window* FindWindow() {
+    for (Uint32 id = 1; id < 64; ++id) {
+      SDL_Window* w = SDL_GetWindowFromID(id);
+      if (w && std::strcmp(SDL_GetWindowTitle(w), kTitle) == 0) return w;
+    }
+    return nullptr;
+  }
+
+  void Poll(PollKind kind, uint64_t next_change) { backend_->Poll(*m_, kind, next_change); }
+
+  void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+  void PushMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window_);
+    e.motion.x = x;
+    e.motion.y = y;
+    Push(e);
+  }
+
+  void PushButton(bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(window_);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    Push(e);
+  }
+
+  void PushKey(SDL_Keycode key, uint16_t mod, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    Push(e);
+  }
+
+  void PushText(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(window_);
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    Push(e);
+  }
+
+  // Every code the keyboard holds now.
+  std::string Typed() {
+    std::string codes;
+    while (m_->KeyPressed()) codes += static_cast<char>(m_->ReadKey());
+    return codes;
+  }
+
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<Machine> m_;
+  SDL_Window* window_ = nullptr;
+};
+
+TEST_F(WindowBackendOnDisplay, OpensAWindowOfTheScreensSizeTitledWithTheProgram) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 350);
+  EXPECT_TRUE(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN);
+  EXPECT_TRUE(SDL_GetWindowFlags(window_) & SDL_WINDOW_RESIZABLE);
+  m_->graph.CloseGraph();
+  EXPECT_TRUE(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN);
+}
+
+TEST_F(WindowBackendOnDisplay, AnIdlePollSleepsUntilTheValueChanges) {
+  m_->graph.SetFillStyle(kSolidFill, 4);
+  m_->graph.Bar(10, 10, 200, 100);
+  Poll(PollKind::kClock, backend_->Now() + 20000);  // shows the change
+  // A poll that did not sleep would come round thousands of times; one that
+  // sleeps wakes at the change (or for a stray window event).
+  const uint64_t change = backend_->Now() + 100000;
+  int polls = 0;
+  while (backend_->Now() < change) {
+    Poll(PollKind::kClock, change);
+    ++polls;
+  }
+  EXPECT_LE(polls, 10);
+  // Waiting for nothing in particular still comes back.
+  Poll(PollKind::kMouse, kNever);
+  Poll(PollKind::kMouse, kNever);
+}
+
+// A program that waits for the clock while it watches the mouse polls both in
+// turn; the mouse poll must not sleep past the clock's next tick, or the
+// program would see the time jump by several ticks at once.
+TEST_F(WindowBackendOnDisplay, PollingMouseAndClockInTurnSeesEveryTick) {
+  const auto hundredths = [](uint16_t t) { return (t >> 8) * 100 + (t & 0xFF); };
+  int last = hundredths(m_->DosTime());
+  int changes = 0, single_steps = 0;
+  while (changes < 12) {
+    m_->MouseRead();
+    const int now = hundredths(m_->DosTime());
+    if (now == last) continue;
+    const int step = (now - last + 6000) % 6000;
+    if (step <= 6) ++single_steps;  // one tick is 5.49 hundredths
+    last = now;
+    ++changes;
+  }
+  EXPECT_GE(single_steps, 10);
+}
+
+TEST_F(WindowBackendOnDisplay, PointerMovesAndClicksReachTheDriver) {
+  PushMotion(100, 50);
+  MouseStatus s = m_->MouseRead();
+  EXPECT_EQ(s.x, 100);
+  EXPECT_EQ(s.y, 50);
+  EXPECT_EQ(s.buttons, 0);
+
+  // Pressed and let go between two reads: the program still sees the press once.
+  PushButton(true, 120, 60);
+  PushButton(false, 120, 60);
+  s = m_->MouseRead();
+  EXPECT_EQ(s.buttons, kLeftButton);
+  EXPECT_EQ(s.x, 120);
+  EXPECT_EQ(s.y, 60);
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+
+  // Pressed, read, let go: no second press appears.
+  PushButton(true, 120, 60);
+  EXPECT_EQ(m_->MouseRead().buttons, kLeftButton);
+  EXPECT_EQ(m_->MouseRead().buttons, kLeftButton);
+  PushButton(false, 120, 60);
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+
+  // Pressed and let go while the program waits for the clock: kept for the
+  // next read.
+  PushButton(true, 120, 60);
+  PushButton(false, 120, 60);
+  m_->DosTime();
+  EXPECT_EQ(m_->MouseRead().buttons, kLeftButton);
+}
+
+TEST_F(WindowBackendOnDisplay, AConfinedPointerBringsTheHostPointerBack) {
+  m_->mouse.SetHorizontalLimits(0, 50);
+  PushMotion(100, 40);
+  MouseStatus s = m_->MouseRead();
+  EXPECT_EQ(s.x, 50);
+  EXPECT_EQ(s.y, 40);
+  // The host's pointer was moved to the driver's; the window system reports it.
+  int x = -1, y = -1;
+  for (int i = 0; i < 100 && (x != 50 || y != 40); ++i) {
+    m_->MouseRead();
+    SDL_GetMouseState(&x, &y);
+  }
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 40);
+  EXPECT_EQ(m_->MouseRead().x, 50);
+}
+
+TEST_F(WindowBackendOnDisplay, KeysAndTextReachTheKeyboardOnce) {
+  PushKey(SDLK_F1, KMOD_NONE);
+  EXPECT_EQ(Typed(), std::string("\0\x3b", 2));
+
+  // A key that types text comes once, through the text.
+  PushKey(SDLK_a, KMOD_NONE);
+  PushText("a");
+  EXPECT_EQ(Typed(), "a");
+
+  // Characters beyond ASCII in code page 437; others are dropped.
+  PushText("é€ü");
+  EXPECT_EQ(Typed(), "\x82\x81");
+
+  // A key with a code of its own: its text, if any, does not come again.
+  PushKey(SDLK_a, KMOD_LCTRL);
+  PushText("a");
+  EXPECT_EQ(Typed(), "\x01");
+  // Ctrl with a key the BIOS gives nothing for: nothing at all.
+  PushKey(SDLK_1, KMOD_LCTRL);
+  PushText("1");
+  EXPECT_EQ(Typed(), "");
+  // Alt+X as the BIOS gives it.
+  PushKey(SDLK_x, KMOD_LALT);
+  PushText("x");
+  EXPECT_EQ(Typed(), std::string("\0\x2d", 2));
+  // AltGr types text.
+  PushKey(SDLK_q, KMOD_MODE);
+  PushText("@");
+  EXPECT_EQ(Typed(), "@");
+
+  // Sixteen keys in a row: the BIOS buffer holds fifteen.
+  for (int i = 0; i < 16; ++i) PushKey(SDLK_RETURN, KMOD_NONE);
+  EXPECT_EQ(Typed(), std::string(15, '\r'));
+}
+
+TEST_F(WindowBackendOnDisplay, AltEnterSwitchesFullScreenOncePerPress) {
+  const auto full = [&] { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+  ASSERT_FALSE(full());
+  PushKey(SDLK_RETURN, KMOD_LALT);
+  PushKey(SDLK_RETURN, KMOD_LALT, true);
+  PushKey(SDLK_RETURN, KMOD_LALT, true);
+  EXPECT_FALSE(m_->KeyPressed());
+  EXPECT_TRUE(full());
+  PushKey(SDLK_RETURN, KMOD_LALT);
+  EXPECT_FALSE(m_->KeyPressed());
+  EXPECT_FALSE(full());
+}
+
+TEST_F(WindowBackendOnDisplay, ClosingTheWindowEndsTheProgramWithCodeZero) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(window_);
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  Push(e);
+  EXPECT_EQ(EndCode([&] { m_->MouseRead(); }), 0);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  EXPECT_EQ(EndCode([&] { m_->DosTime(); }), 0);
+}
+
+TEST_F(WindowBackendOnDisplay, TheSpeakerPlaysOrStaysSilentWithoutAWord) {
+  testing::internal::CaptureStderr();
+  backend_->Tone(*m_, 440);
+  Poll(PollKind::kClock, backend_->Now() + 50000);
+  backend_->Tone(*m_, 880);
+  backend_->Tone(*m_, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace pc
