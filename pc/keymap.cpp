@@ -118,6 +118,10 @@ bool IsFullscreenToggle(SDL_Keycode key, uint16_t mod) {
   return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT) && !(mod & KMOD_CTRL);
 }
 
+bool IsScreenshotKey(SDL_Keycode key, uint16_t mod) {
+  return key == SDLK_F5 && (mod & KMOD_CTRL) && !(mod & (KMOD_ALT | KMOD_SHIFT));
+}
+
 std::optional<Key> KeyFromSdl(SDL_Keycode key, uint16_t mod) {
   const bool shift = (mod & KMOD_SHIFT) != 0;
   const bool ctrl = (mod & KMOD_CTRL) != 0;

@@ -51,6 +51,9 @@ bool TypesText(uint16_t mod);
 // Alt+Enter: the window switches between a window and the full screen.
 bool IsFullscreenToggle(SDL_Keycode key, uint16_t mod);
 
+// Ctrl+F5: the window saves a picture of the screen; the program never sees it.
+bool IsScreenshotKey(SDL_Keycode key, uint16_t mod);
+
 // ---- The picture in the window ----
 
 struct Rect {

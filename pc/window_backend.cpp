@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -164,6 +165,7 @@ class WindowBackend final : public Backend {
   void MovePointer(Machine& m, int wx, int wy);
   void Button(Machine& m, uint8_t sdl_button, bool down);
   void ToggleFullscreen();
+  void SaveScreenshot(Machine& m);
   WindowView View() const;
   bool PictureStale(const Machine& m) const;
   void Present(Machine& m);
@@ -426,6 +428,11 @@ void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
         drop_text_ = true;
         break;
       }
+      if (IsScreenshotKey(k.sym, k.mod)) {
+        if (!e.key.repeat) SaveScreenshot(m);
+        drop_text_ = true;
+        break;
+      }
       const std::optional<Key> key = KeyFromSdl(k.sym, k.mod);
       if (key) m.keyboard.Push(*key);
       drop_text_ = key.has_value() || !TypesText(k.mod);
@@ -487,6 +494,25 @@ void WindowBackend::Button(Machine& m, uint8_t sdl_button, bool down) {
     if (pressed_at_read_[i] == mouse_reads_) m.mouse.HostClick(bit);
   }
   m.mouse.HostButtons(host_buttons_);
+}
+
+// The picture as the user sees it (palette applied, 4:3), without the pointer,
+// into the next free numbered file of the current directory.
+void WindowBackend::SaveScreenshot(Machine& m) {
+  if (!m.graphics_mode()) return;
+  for (int n = 1; n <= 999; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%.40s%03d.png", settings_.title.c_str(), n);
+    const std::string path = m.files.dir() + "/" + name;
+    if (m.files.Exists(name)) continue;
+    if (WritePng(path, StretchToAspect(RenderScreen(m.adapter)))) {
+      std::fprintf(stderr, "%s: screenshot saved as %s\n", settings_.title.c_str(), path.c_str());
+    } else {
+      std::fprintf(stderr, "%s: cannot write the screenshot %s\n", settings_.title.c_str(), path.c_str());
+    }
+    return;
+  }
+  std::fprintf(stderr, "%s: no free screenshot name left\n", settings_.title.c_str());
 }
 
 void WindowBackend::ToggleFullscreen() {

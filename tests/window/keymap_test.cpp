@@ -198,5 +198,14 @@ TEST(IsFullscreenToggle, AltEnterOnly) {
   EXPECT_FALSE(IsFullscreenToggle(SDLK_F11, kAlt));
 }
 
+TEST(IsScreenshotKey, CtrlF5Only) {
+  EXPECT_TRUE(IsScreenshotKey(SDLK_F5, kCtrl));
+  EXPECT_TRUE(IsScreenshotKey(SDLK_F5, KMOD_RCTRL));
+  EXPECT_FALSE(IsScreenshotKey(SDLK_F5, kNone));
+  EXPECT_FALSE(IsScreenshotKey(SDLK_F5, kCtrl | kAlt));
+  EXPECT_FALSE(IsScreenshotKey(SDLK_F5, kCtrl | kShift));
+  EXPECT_FALSE(IsScreenshotKey(SDLK_F6, kCtrl));
+}
+
 }  // namespace
 }  // namespace pc

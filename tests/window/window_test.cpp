@@ -5,10 +5,12 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/picture.h"
 #include "pc/window_backend.h"
 
 namespace pc {
@@ -86,7 +88,12 @@ class WindowBackendOnDisplay : public ::testing::Test {
     settings.aspect = false;  // 640 x 350 window positions are screen pixels
     backend_ = MakeWindowBackend(settings);
     MachineConfig config;
-    config.dir = MEROK_STAGE_DIR;
+    // A directory of the test's own: screenshots are written there.
+    char pattern[] = "/tmp/merok-window-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::copy_file(std::string(MEROK_STAGE_DIR) + "/EGAVGA.BGI", dir_ + "/EGAVGA.BGI");
+    config.dir = dir_;
     m_ = std::make_unique<Machine>(*backend_, config);
     int16_t driver = 0, mode = 0;
     m_->graph.InitGraph(driver, mode, "");
@@ -157,6 +164,13 @@ class WindowBackendOnDisplay : public ::testing::Test {
     return codes;
   }
 
+  void TearDown() override {
+    m_.reset();
+    backend_.reset();
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  std::string dir_;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<Machine> m_;
   SDL_Window* window_ = nullptr;
@@ -328,6 +342,30 @@ TEST_F(WindowBackendOnDisplay, TheSpeakerPlaysOrStaysSilentWithoutAWord) {
   backend_->Tone(*m_, 880);
   backend_->Tone(*m_, 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(WindowBackendOnDisplay, CtrlF5SavesTheScreenAsShownAndNeverReachesTheProgram) {
+  m_->graph.SetFillStyle(kSolidFill, 4);
+  m_->graph.Bar(0, 0, 639, 174);
+  PushKey(SDLK_F5, KMOD_LCTRL);
+  PushKey(SDLK_F5, KMOD_LCTRL, true);  // a held key saves once
+  EXPECT_EQ(Typed(), "");
+  PushKey(SDLK_F5, KMOD_LCTRL);
+  Typed();
+  const std::string first = dir_ + "/WINDOW TEST001.png";
+  const std::string second = dir_ + "/WINDOW TEST002.png";
+  ASSERT_TRUE(std::filesystem::exists(first));
+  EXPECT_TRUE(std::filesystem::exists(second));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/WINDOW TEST003.png"));
+  auto shot = ReadPng(first);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width, 640);
+  EXPECT_EQ(shot->height, 480);  // 4:3 whatever the window
+  // Red top half in the standard colours, and no pointer drawn over it.
+  EXPECT_EQ(shot->rgb[static_cast<size_t>(120 * 640 + 320)], 0xAA0000u);
+  EXPECT_EQ(shot->rgb[static_cast<size_t>(400 * 640 + 320)], 0x000000u);
+  const int px = m_->mouse.x(), py = m_->mouse.y() * 480 / 350;
+  EXPECT_EQ(shot->rgb[static_cast<size_t>((py + 2) * 640 + px + 1)], py < 240 ? 0xAA0000u : 0x000000u);
 }
 
 }  // namespace
