@@ -320,7 +320,16 @@ void WindowBackend::CheckInterrupt(Machine& m) {
 }
 
 void WindowBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
-  if (kind == PollKind::kMouse) ++mouse_reads_;
+  // A mouse poll's read is counted when the poll is over: the read sees every
+  // press taken in during the poll, in its wait too, so a release that comes
+  // before the next read must not make that press a second click.
+  struct CountRead {
+    WindowBackend& backend;
+    bool mouse;
+    ~CountRead() {
+      if (mouse) ++backend.mouse_reads_;
+    }
+  } count_read{*this, kind == PollKind::kMouse};
   const bool events = PumpEvents(m);
   CheckInterrupt(m);
 

@@ -1,0 +1,118 @@
+// What the hotcmd tests share: key file fixtures, the places to click, the
+// scripted run of the whole program, and readers of the screen (text by the
+// font, the block cursor, the flag pictures, message boxes).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/picture.h"
+#include "tests/support/harness.h"
+
+namespace hotcmd_testing {
+
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+// ---- Key files ----
+
+struct KeyFixture {
+  std::array<std::string, 12> lines;
+  std::array<uint8_t, 12> flags{};
+};
+
+// The bytes of MEROK.KEY for these lines and flags: 6, "MK-KEY", each line
+// as a length byte and its characters, then the twelve flags.
+std::vector<uint8_t> KeyFileBytes(const KeyFixture& keys);
+// The bytes of a file written for the empty table: 31 bytes.
+std::vector<uint8_t> EmptyKeyFileBytes();
+// A string of `n` characters that differ from place to place ("abc...").
+std::string Letters(size_t n, char first = 'a');
+
+// ---- Places on the setup screen ----
+
+struct Point {
+  int x, y;
+};
+constexpr Point kSaveButton{250, 318};
+constexpr Point kInfoButton{250, 282};
+constexpr Point kExitButton{380, 318};
+// In row i's part of the row zone (0..11), left of its text, so that the
+// pointer, shown again after editing, covers no character place.
+constexpr Point RowPoint(int row) { return {200, 20 * row + 26}; }
+// In row i's part of the flag column, right of the flag picture.
+constexpr Point FlagPoint(int row) { return {472, 20 * row + 30}; }
+
+std::string Click(Point p, std::string_view button = "left");
+
+// Script pieces. Inside a box the pointer is held on the button row, so a
+// click far left picks the first button and far right the last. The box
+// holds the pointer until its closing tone is over, so the steps after a
+// click in a box wait for that: a click placed earlier would be held on the
+// row too.
+std::string BoxClick(int x, std::string_view button = "left");
+const std::string kFirstButton = BoxClick(0);
+const std::string kLastButton = BoxClick(639);
+// Closes a one-button box if one is open; on the bare screen it hits no zone.
+const std::string kNeutralClick = BoxClick(600);
+// Moves the pointer off everything a test reads.
+constexpr const char* kParkPointer = "move 600 345\n";
+// Save, answered YES.
+std::string SaveSteps();
+// Exit, answered YES: the program ends with exit code 0.
+std::string ExitSteps();
+// Opens row `row` for editing, types the text and presses Enter.
+std::string EditSteps(int row, std::string_view typed);
+// A picture of the screen as it is now, into `path`.
+std::string Shot(const std::string& path);
+
+// Runs the program in the directory.
+RunResult RunHotcmd(const TempDir& dir, const std::string& script, const std::string& faults = "");
+
+// The tones at this frequency, as (on, off) times in microseconds.
+struct Tone {
+  uint64_t on_us, off_us;
+};
+std::vector<Tone> TonesAt(const RunResult& run, unsigned hz);
+// The length of one clock tick in microseconds.
+double TickUs();
+
+// ---- Reading the screen ----
+
+pc::Picture LoadShot(const std::string& path);
+
+// The colour index at (x, y) by the standard EGA colours.
+int IndexAt(const pc::Picture& p, int x, int y);
+
+// True when `text` is drawn at (x, y) in colour 0, one character every
+// `pitch` pixels: each character's 8 x 8 cell has ink (colour 0) exactly
+// where its glyph has a bit, over the glyph's first `rows` rows.
+::testing::AssertionResult TextAt(const pc::Picture& p, int x, int y, std::string_view text, int pitch = 8, int rows = 8);
+// The text of places 1..24 of a row as the font reads it, blanks at the end
+// dropped ('?' for a cell that is no character).
+std::string RowText(const pc::Picture& p, int row);
+// The place (1..24) of a row that shows the block cursor over an empty place,
+// or 0.
+int CursorPlace(const pc::Picture& p, int row);
+
+enum class Flag { kOn, kOff, kOther };
+// What row i's flag place shows, against the two pictures of the backdrop.
+Flag FlagShown(const pc::Picture& p, int row);
+
+// True when the picture shows a message box with this text and these
+// buttons, where the box's geometry puts them.
+::testing::AssertionResult ShowsBox(const pc::Picture& p, std::string_view text, std::string_view buttons);
+
+// ---- The texts the program shows ----
+
+constexpr const char* kNoKeyFileText = "MEROK.KEY not found or corrupt!^    assuming default.";
+constexpr const char* kSaveText = "Save F-Keys?";
+constexpr const char* kWriteErrorText = "Write Error!";
+constexpr const char* kExitText = "Exit F-key Setup^   utility?";
+
+}  // namespace hotcmd_testing

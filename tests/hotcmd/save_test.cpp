@@ -1,0 +1,99 @@
+// Saving when the disk fails: the notice, the old key file byte for byte as
+// it was, no partial file left behind, and the program going on.
+#include <gtest/gtest.h>
+
+#include "tests/hotcmd/hotcmd_testing.h"
+
+namespace {
+
+using namespace hotcmd_testing;
+
+const std::vector<std::string> kStageFiles = {"EGAVGA.BGI", "MEROK.KEY", "hotcmd.ppp", "icon_def.ppp"};
+
+KeyFixture OldKeys() {
+  KeyFixture keys;
+  keys.lines[0] = "C:\\DOS\\EDIT.EXE";
+  keys.lines[6] = Letters(200);
+  keys.flags[0] = 1;
+  return keys;
+}
+
+struct Fault {
+  const char* plan;
+  const char* what;
+};
+
+// Faults are counted from the machine's start. The driver file, the backdrop
+// and the key file are each opened, read and closed at start-up, so the
+// save's own close is the fourth; nothing but the save creates, writes or
+// renames.
+const Fault kSaveFaults[] = {
+    {"create:1", "the new file cannot be made"},
+    {"write:1", "the signature is not written"},
+    {"write:6", "a line in the middle is not written"},
+    {"write:26", "the flags are not written"},
+    {"close:4", "the close fails"},
+    {"rename:1", "the new file cannot take the old one's place"},
+};
+
+TEST(SaveFault, EveryFailureShowsWriteErrorAndKeepsTheOldFile) {
+  for (const Fault& f : kSaveFaults) {
+    SCOPED_TRACE(std::string(f.plan) + ": " + f.what);
+    TempDir dir;
+    dir.WithStageFiles();
+    const std::vector<uint8_t> old = KeyFileBytes(OldKeys());
+    dir.Write("MEROK.KEY", old);
+    TempDir out;
+    const RunResult run = RunHotcmd(dir,
+                                    EditSteps(1, "new") + Click(kSaveButton) + kFirstButton + "wait 2\n" +
+                                        Shot(out / "error.png") + kNeutralClick + ExitSteps(),
+                                    f.plan);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.script_finished);
+    EXPECT_TRUE(ShowsBox(LoadShot(out / "error.png"), kWriteErrorText, "CANCEL"));
+    EXPECT_EQ(dir.Read("MEROK.KEY"), old);
+    EXPECT_EQ(dir.Files(), kStageFiles) << "a partial file was left";
+  }
+}
+
+// After a failed save the table is still there, and the next save writes it.
+TEST(SaveFault, TheNextSaveAfterAFailureWritesTheTable) {
+  for (const Fault& f : kSaveFaults) {
+    SCOPED_TRACE(f.plan);
+    TempDir dir;
+    dir.WithStageFiles();
+    dir.Write("MEROK.KEY", KeyFileBytes(OldKeys()));
+    const RunResult run =
+        RunHotcmd(dir, EditSteps(1, "new") + SaveSteps() + kNeutralClick + SaveSteps() + ExitSteps(), f.plan);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.script_finished);
+    KeyFixture saved = OldKeys();
+    saved.lines[1] = "new";
+    EXPECT_EQ(dir.Read("MEROK.KEY"), KeyFileBytes(saved));
+    EXPECT_EQ(dir.Files(), kStageFiles);
+  }
+}
+
+// YES to "Save F-Keys?" and CANCEL to "Write Error!" are both button 1 in x;
+// the program must not take that for the exit box's YES.
+TEST(SaveFault, ReadOnlyKeyFileGivesWriteErrorAndTheProgramGoesOn) {
+  TempDir dir;
+  dir.WithStageFiles();
+  const std::vector<uint8_t> old = KeyFileBytes(OldKeys());
+  dir.Write("MEROK.KEY", old);
+  dir.SetReadOnly("MEROK.KEY");
+  TempDir out;
+  const RunResult run = RunHotcmd(dir, kNeutralClick + Click(kSaveButton) + kFirstButton + "wait 2\n" +
+                                           Shot(out / "error.png") + kNeutralClick + "wait 20\n" +
+                                           Shot(out / "after.png") + ExitSteps());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.script_finished);
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "error.png"), kWriteErrorText, "CANCEL"));
+  // Back on the setup screen, with no box.
+  EXPECT_FALSE(ShowsBox(LoadShot(out / "after.png"), kWriteErrorText, "CANCEL"));
+  EXPECT_FALSE(ShowsBox(LoadShot(out / "after.png"), kExitText, "YES^NO"));
+  EXPECT_EQ(dir.Read("MEROK.KEY"), old);
+  EXPECT_EQ(dir.Files(), kStageFiles);
+}
+
+}  // namespace
