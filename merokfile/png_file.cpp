@@ -56,6 +56,10 @@ void Flush(png_structp) {}
 bool ReadRows(Codec& c) {
   if (setjmp(png_jmpbuf(c.png))) return false;
   png_set_read_fn(c.png, &c, ReadBytes);
+  // Only the header, the palette, its transparency and the pixels are used.
+  // Every other chunk is skipped unread: libpng would otherwise keep text,
+  // profiles and the like, unpacked, at whatever size a chunk claims.
+  png_set_keep_unknown_chunks(c.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(c.png, c.info);
   c.width = static_cast<int>(png_get_image_width(c.png, c.info));
   c.height = static_cast<int>(png_get_image_height(c.png, c.info));
