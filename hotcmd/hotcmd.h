@@ -101,6 +101,9 @@ void ErrorBeep(Hotcmd& h);
 // Click handler of the info button: the opening box, then the six help pages.
 void ShowInfoPages(Hotcmd& h);
 
+// The whole program on a record that the caller made (and may look into
+// meanwhile); returns the exit code.
+int RunHotcmd(Hotcmd& h);
 // The whole program; returns the exit code.
 int HotcmdMain(pc::Machine& m);
 

@@ -95,8 +95,7 @@ bool ConfirmExit(Hotcmd& h) {
   return k.mouse.x == 1;
 }
 
-int HotcmdMain(pc::Machine& m) {
-  Hotcmd h(m);
+int RunHotcmd(Hotcmd& h) {
   InitSetup(h);
   LoadKeyFile(h);
   kit::ShowMouse(h.kit);
@@ -113,6 +112,11 @@ int HotcmdMain(pc::Machine& m) {
   // Leaving never saves.
   ShutdownSetup(h);
   return 0;
+}
+
+int HotcmdMain(pc::Machine& m) {
+  Hotcmd h(m);
+  return RunHotcmd(h);
 }
 
 }  // namespace hotcmd

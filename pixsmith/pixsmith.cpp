@@ -27,9 +27,9 @@ void InitEditor(Pixsmith& p) {
   p.icon_store.assign(kStoreBytes, 0);
 }
 
-int PixsmithMain(pc::Machine& m) {
-  Pixsmith p(m);
+int RunPixsmith(Pixsmith& p) {
   kit::Kit& k = p.kit;
+  pc::Machine& m = k.pc;
   InitEditor(p);
 
   // The backdrop is painted unseen; the colours come on in one step.
@@ -54,6 +54,11 @@ int PixsmithMain(pc::Machine& m) {
   m.graph.CloseGraph();
   m.GiveMemory(kStoreBytes);
   return 0;
+}
+
+int PixsmithMain(pc::Machine& m) {
+  Pixsmith p(m);
+  return RunPixsmith(p);
 }
 
 }  // namespace pixsmith

@@ -76,6 +76,8 @@ void SelectColour(Pixsmith& p);
 
 void HandlePanel(Pixsmith& p);
 void InitEditor(Pixsmith& p);
+// The program on a record that the caller made (and may look into meanwhile).
+int RunPixsmith(Pixsmith& p);
 int PixsmithMain(pc::Machine& m);
 
 }  // namespace pixsmith

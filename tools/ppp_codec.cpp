@@ -130,6 +130,10 @@ Stage ReadPngStages(PngReadState& s) {
   // Bound what ancillary chunks can make libpng allocate.
   png_set_chunk_malloc_max(s.png, 4u << 20);
   png_set_chunk_cache_max(s.png, 1000);
+  // Only the header, the palette and the pixels are used. Every other chunk
+  // is skipped unread: libpng would otherwise keep text, profiles and the
+  // like, unpacked, and allocate whatever size a text chunk claims.
+  png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(s.png, s.info);
   int bit_depth = 0, interlace = 0;
   png_get_IHDR(s.png, s.info, &s.width, &s.height, &bit_depth, &s.colour_type, &interlace, nullptr, nullptr);

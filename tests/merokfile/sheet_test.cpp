@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "merokfile/icon_library.h"
 #include "merokfile/png_file.h"
@@ -242,6 +245,67 @@ TEST(Png, RefusesWhatIsNoPngOrIsCutOff) {
   const merokfile::PngRead cut = merokfile::DecodePng(std::vector<uint8_t>(good.begin(), good.begin() + 60));
   EXPECT_FALSE(cut.picture);
   EXPECT_NE(cut.error.find("broken PNG"), std::string::npos) << cut.error;
+}
+
+// ---- Chunks the reader has no use for ----
+
+// A chunk of this type and data with its CRC.
+std::vector<uint8_t> Chunk(std::string_view type, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> out;
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(data.size() >> shift));
+  out.insert(out.end(), type.begin(), type.end());
+  out.insert(out.end(), data.begin(), data.end());
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
+  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(crc >> shift));
+  return out;
+}
+
+// A zTXt chunk whose text unpacks to this many bytes.
+std::vector<uint8_t> PackedTextChunk(size_t unpacked) {
+  const std::vector<uint8_t> text(unpacked, 'x');
+  uLongf size = compressBound(static_cast<uLong>(text.size()));
+  std::vector<uint8_t> data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+  const size_t at = data.size();
+  data.resize(at + size);
+  EXPECT_EQ(compress2(data.data() + at, &size, text.data(), static_cast<uLong>(text.size()), 9), Z_OK);
+  data.resize(at + size);
+  return Chunk("zTXt", data);
+}
+
+// The process's peak resident size in kB since the last reset (-1 when the
+// system does not tell), and its reset (false when the system cannot).
+bool ResetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+TEST(Png, TextAndOtherAncillaryChunksCostNoMemory) {
+  // A hundred text chunks of 3 MB each, packed small: a reader that kept
+  // them would hold 300 MB for a 35 x 25 picture.
+  std::vector<uint8_t> png = merokfile::EncodeIndexedPng(35, 25, std::vector<uint8_t>(35 * 25, 1), std::vector<Rgba>(16));
+  ASSERT_FALSE(png.empty());
+  const std::vector<uint8_t> chunk = PackedTextChunk(3 << 20);
+  constexpr size_t kAfterHeader = 8 + 25;
+  for (int i = 0; i < 100; ++i) png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+
+  if (!ResetPeakResident() || PeakResidentKb() < 0) GTEST_SKIP() << "the peak resident size cannot be measured here";
+  const long before = PeakResidentKb();
+  const merokfile::PngRead read = merokfile::DecodePng(png);
+  const long grown = PeakResidentKb() - before;
+  ASSERT_TRUE(read.picture) << read.error;
+  EXPECT_EQ(read.picture->At(3, 3), (Rgba{0, 0, 0, 255}));
+  EXPECT_LT(grown, 32 * 1024) << "kB";
 }
 
 }  // namespace

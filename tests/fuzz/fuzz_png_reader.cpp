@@ -1,0 +1,53 @@
+// The picture tool's PNG reader (pppconv encode) on any bytes. Whatever it
+// answers must agree with itself: a picture it accepts is 640 x 350 of
+// indices below 16 with at most sixteen colours, and written back as an
+// indexed PNG it reads again to the very same indices and colours.
+#include <algorithm>
+#include <string>
+
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/png_chunks.h"
+#include "tools/ppp_codec.h"
+
+namespace {
+
+void Check(std::span<const uint8_t> bytes) {
+  const ppp::PngResult r = ppp::ReadPngIndices(bytes);
+  FUZZ_CHECK(r.message.empty() == (r.status == ppp::PngStatus::kOk), "a message goes with every refusal, and only then");
+  switch (r.status) {
+    case ppp::PngStatus::kWrongSize:
+      FUZZ_CHECK(r.width != ppp::kWidth || r.height != ppp::kHeight, "refused as the wrong size: 640 x 350");
+      return;
+    case ppp::PngStatus::kTooManyColours:
+      FUZZ_CHECK(r.colours > 16, "refused for " + std::to_string(r.colours) + " colours");
+      return;
+    case ppp::PngStatus::kOk:
+      break;
+    default:
+      return;
+  }
+  const ppp::IndexedImage& image = r.image;
+  FUZZ_CHECK(r.width == ppp::kWidth && r.height == ppp::kHeight, "an accepted picture of another size");
+  FUZZ_CHECK(image.width == ppp::kWidth && image.height == ppp::kHeight && image.pixels.size() == ppp::kPixels,
+             "the indices are no 640 x 350 picture");
+  FUZZ_CHECK(std::all_of(image.pixels.begin(), image.pixels.end(), [](uint8_t v) { return v < 16; }),
+             "an index of 16 or more");
+  FUZZ_CHECK(r.colours >= 1 && r.colours <= 16, std::to_string(r.colours) + " colours in an accepted picture");
+
+  const std::vector<uint8_t> again = ppp::EncodeIndexedPng(image);
+  FUZZ_CHECK(!again.empty(), "the indices cannot be written as a PNG");
+  const ppp::PngResult back = ppp::ReadPngIndices(again);
+  FUZZ_CHECK(back.status == ppp::PngStatus::kOk, "the written PNG is refused: " + back.message);
+  FUZZ_CHECK(back.image.pixels == image.pixels, "the written PNG reads back to other indices");
+  FUZZ_CHECK(back.image.palette == image.palette, "the written PNG reads back to other colours");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  Check(bytes);
+  const std::vector<uint8_t> fixed = fuzz::WithChunkCrcsFixed(bytes);
+  if (!fixed.empty()) Check(fixed);
+  return 0;
+}

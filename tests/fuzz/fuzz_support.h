@@ -1,0 +1,66 @@
+// What the fuzz targets share: a private scratch directory for the files a
+// program reads, a headless machine driven by a script, and checks that end
+// the process loudly so that libFuzzer records the input as a finding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/script_backend.h"
+
+namespace fuzz {
+
+// Prints what failed and aborts; libFuzzer keeps the input as a crash.
+[[noreturn]] void Fail(const char* file, int line, const std::string& what);
+
+#define FUZZ_CHECK(condition, what)                                   \
+  do {                                                                \
+    if (!(condition)) ::fuzz::Fail(__FILE__, __LINE__, (what));       \
+  } while (0)
+
+// The directory the targets' machines use as their current directory: made
+// once per process (holding a copy of the build's EGAVGA.BGI) and removed
+// when the process exits normally.
+const std::string& ScratchDir();
+// Puts exactly these bytes into the scratch directory under `name`.
+void WriteScratchFile(std::string_view name, std::span<const uint8_t> bytes);
+void RemoveScratchFile(std::string_view name);
+
+// A fresh machine without a window, in the scratch directory, whose text
+// output is captured and whose input comes from the script.
+class Headless {
+ public:
+  explicit Headless(std::string_view script = "");
+  Headless(const Headless&) = delete;
+  Headless& operator=(const Headless&) = delete;
+
+  pc::Machine& machine() { return machine_; }
+  pc::ScriptBackend& backend() { return backend_; }
+
+ private:
+  pc::ScriptBackend backend_;
+  std::string text_;
+  pc::Machine machine_;
+};
+
+// The bytes of plane memory that the 640 x 350 screen uses: 80 a row.
+constexpr size_t kScreenPlaneBytes = 28000;
+
+// Whether every byte of the four planes past the screen is still zero, as a
+// mode set leaves them.
+bool PlanesBeyondScreenClear(const pc::Adapter& adapter);
+
+// Covers lines first..last of the screen with a pattern of all sixteen
+// colours, written plane by plane through the sequencer's map mask (far
+// quicker than pixel by pixel).
+void FillScreenPattern(pc::Machine& m, int first = 0, int last = pc::kScreenHeight - 1);
+
+// The screen's bytes of the four planes, one after another.
+std::vector<uint8_t> ScreenPlanes(const pc::Adapter& adapter);
+
+}  // namespace fuzz
