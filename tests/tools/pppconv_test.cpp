@@ -170,15 +170,15 @@ TEST(Pppconv, ABadInputFileExitsWith1AndWritesNothing) {
   // Sixteen shades of red and black: 17 colours.
   Bytes rgb(640 * 350 * 3, 0);
   for (size_t i = 0; i < 16; ++i) rgb[3 * i] = static_cast<uint8_t>(100 + i);
-  png_image spec{};
-  spec.version = PNG_IMAGE_VERSION;
-  spec.width = 640;
-  spec.height = 350;
-  spec.format = PNG_FORMAT_RGB;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 640;
+  image.height = 350;
+  image.format = PNG_FORMAT_RGB;
   png_alloc_size_t size = 0;
-  ASSERT_TRUE(png_image_write_to_memory(&spec, nullptr, &size, 0, rgb.data(), 0, nullptr));
+  ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr));
   Bytes too_many(size);
-  ASSERT_TRUE(png_image_write_to_memory(&spec, too_many.data(), &size, 0, rgb.data(), 0, nullptr));
+  ASSERT_TRUE(png_image_write_to_memory(&image, too_many.data(), &size, 0, rgb.data(), 0, nullptr));
   too_many.resize(size);
   dir.Write("many.png", too_many);
 
