@@ -194,7 +194,7 @@ KeyLinesRead ParseKeyLines(std::string_view text) {
       if (digits && n <= 255 && n != kFlagOn) flag = n;
     }
     if (!flag) {
-      result.error = ParseError(line_number, "\"" + std::string(word) + "\" is no flag; write on, off or off(N)");
+      result.error = ParseError(line_number, std::string(1, '"').append(word).append("\" is no flag; write on, off or off(N)"));
       return result;
     }
     Unescaped command = UnescapeCommand(rest);

@@ -30,7 +30,7 @@ constexpr NumberField kCountField{515, 197, 509, 194, 542, 206};
 // The last two characters of "0" and the decimal digits: 7 shows "07",
 // 105 shows "05".
 std::string TwoDigits(uint16_t n) {
-  const std::string s = "0" + std::to_string(n);
+  const std::string s = std::string("0").append(std::to_string(n));
   return s.substr(s.size() - 2);
 }
 

@@ -261,7 +261,7 @@ TEST_P(ArgdumpEnv, ShowsEveryEntryInOrder) {
 std::vector<std::string> Numbered(int count) {
   std::vector<std::string> env;
   for (int i = 0; i < count; ++i) {
-    env.push_back("V" + std::to_string(i) + "=" + std::to_string(i * 7));
+    env.push_back(std::string("V").append(std::to_string(i)).append("=").append(std::to_string(i * 7)));
   }
   return env;
 }

@@ -161,7 +161,7 @@ TEST(KeyText, ShowThenLoadGivesTheSameTable) {
 
 TEST(KeyText, LoadTakesLinesInAnyOrderWithCommentsAndCrLf) {
   std::string text = "# my keys\r\n\r\n";
-  for (int k = 12; k >= 1; --k) text += "f" + std::to_string(k) + "   off   cmd" + std::to_string(k) + "\r\n";
+  for (int k = 12; k >= 1; --k) text.append("f").append(std::to_string(k)).append("   off   cmd").append(std::to_string(k)).append("\r\n");
   const auto read = merokfile::ParseKeyLines("\xEF\xBB\xBF" + text);
   ASSERT_TRUE(read.table) << read.error;
   EXPECT_EQ(read.table->commands[0], "cmd1");

@@ -422,7 +422,7 @@ TEST(SafeWrites, AFailedWriteLeavesTheOldFileAndNoOtherFile) {
     dir.Write("ICONS.DAT", SampleLibrary(3, 8));
     dir.Write("MEROK.PAL", RandomPalette(2));
     std::string text;
-    for (int k = 1; k <= 12; ++k) text += "F" + std::to_string(k) + " on X\n";
+    for (int k = 1; k <= 12; ++k) text.append("F").append(std::to_string(k)).append(" on X\n");
     dir.Write("keys.txt", text);
     dir.Write("in.png", merokfile_testing::RgbaPng(35, 25, std::vector<merokfile::Rgba>(35 * 25, {0, 0, 0, 255})));
     const auto before = Snapshot(dir.path());

@@ -252,6 +252,7 @@ TEST(Png, RefusesWhatIsNoPngOrIsCutOff) {
 // A chunk of this type and data with its CRC.
 std::vector<uint8_t> Chunk(std::string_view type, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> out;
+  out.reserve(12 + data.size());
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(data.size() >> shift));
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());

@@ -80,7 +80,7 @@ int MouseThenKeys(pc::Machine& m) {
     if (s.buttons != 0) log += std::to_string(s.x) + "," + std::to_string(s.y) + ":" + std::to_string(s.buttons) + " ";
     if (s.buttons & pc::kRightButton) break;
   }
-  for (uint8_t c = m.ReadKey(); c != 13; c = m.ReadKey()) log += "k" + std::to_string(c) + " ";
+  for (uint8_t c = m.ReadKey(); c != 13; c = m.ReadKey()) log.append("k").append(std::to_string(c)).append(" ");
   m.WriteText(log);
   return 7;
 }

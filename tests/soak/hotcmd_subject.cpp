@@ -108,7 +108,7 @@ std::string Shown(const std::string& line) {
     if (c >= 32 && c < 127) {
       out += static_cast<char>(c);
     } else {
-      out += "\\" + std::to_string(c);
+      out.append("\\").append(std::to_string(c));
     }
   }
   return "\"" + out + "\" (" + std::to_string(line.size()) + ")";

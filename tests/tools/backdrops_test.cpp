@@ -96,9 +96,11 @@ TEST(HotcmdBackdrop, EveryRowHasAWhiteFieldUnderItsTextCursorAndClearedPlacesWit
     EXPECT_TRUE(HasText(b, 195, y - 4, 226, y + 11));
   }
   // The names differ from row to row.
-  std::set<std::vector<uint8_t>> names;
-  for (int i = 0; i < 12; ++i) names.insert(b.Block(195, 20 * i + 18, 226, 20 * i + 33));
-  EXPECT_EQ(names.size(), 12u);
+  std::vector<std::vector<uint8_t>> names;
+  for (int i = 0; i < 12; ++i) names.push_back(b.Block(195, 20 * i + 18, 226, 20 * i + 33));
+  for (int i = 0; i < 12; ++i) {
+    for (int j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]) << "rows " << j << " and " << i;
+  }
 }
 
 TEST(HotcmdBackdrop, RowZeroShowsTheOnPictureAndTheOtherRowsTheOffPicture) {

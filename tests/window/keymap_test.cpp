@@ -27,7 +27,7 @@ constexpr std::optional<Key> None() { return std::nullopt; }
 
 std::string Describe(const std::optional<Key>& k) {
   if (!k) return "nothing";
-  return "{" + std::to_string(k->code) + ", " + std::to_string(k->scan) + "}";
+  return std::string("{").append(std::to_string(k->code)).append(", ").append(std::to_string(k->scan)).append("}");
 }
 
 const KeyCase kKeyCases[] = {
