@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Runs every command block of README.md, so that the README cannot drift
+from the code. Each ```sh block runs as one bash script (stopping at the first
+failing command), in README order, where its comment line says:
+
+    <!-- ci: checkout -->   from the checkout's top folder
+    <!-- ci: install -->    in a fresh clone of the checkout, as a newcomer
+                            would; /path/to/merok is a scratch folder, which
+                            must then hold the eight installed files, and
+                            whose programs must start there under a script
+    (no comment)            in a scratch copy of the installed folder, with
+                            sample shell files (ICONS.DAT, MEROK.KEY,
+                            MEROK.PAL) and the installed programs on PATH
+
+Lines are run as written, with these exceptions, so that CI neither blocks
+nor spends hours:
+  - a line that starts hotcmd or pixsmith in a window (bash scripts/run, or
+    ./hotcmd without MEROK_SCRIPT) runs in the background on the virtual
+    display: its window must appear, show the revealed picture, stay open
+    waiting for the user, and close with exit code 0 when asked to close;
+  - `bash scripts/fuzz N ...` runs at most 10 seconds a target;
+  - a benchmark runs each case briefly;
+  - a line named by --done (already run by .ci/run) is skipped.
+
+    python3 .ci/readme_commands.py [--done LINE]...
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+INSTALL_PLACEHOLDER = "/path/to/merok"
+INSTALLED_FILES = ["hotcmd", "pixsmith", "argdump", "merokfile", "pppconv", "EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"]
+
+# Sourced by every block: the window check.
+PRELUDE = r"""
+set -euo pipefail
+ci_window_run() {  # PROGRAM COMMAND...: COMMAND starts PROGRAM in a window
+  local program=$1 pid window colours code
+  shift
+  echo "ci: starting in a window: $*"
+  MEROK_MUTE=1 "$@" &
+  pid=$!
+  window=$(timeout 1200 xdotool search --sync --name "^$program\$" | head -n 1) || true
+  [ -n "$window" ] || { echo "ci: no $program window appeared"; kill "$pid" 2>/dev/null; return 1; }
+  # The picture is revealed: a blacked-out screen shows one colour.
+  for _ in $(seq 1 100); do
+    colours=$(python3 "$CI_TOP/tests/support/xwindow.py" colours "$window")
+    [ "$colours" -ge 8 ] && break
+    sleep 0.1
+  done
+  [ "$colours" -ge 8 ] || { echo "ci: the $program window shows only $colours colours"; kill "$pid"; return 1; }
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || { echo "ci: $program did not wait for the user"; return 1; }
+  python3 "$CI_TOP/tests/support/xwindow.py" close "$window"
+  code=0
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { echo "ci: $program did not end when its window closed"; kill "$pid"; return 1; }
+  wait "$pid" || code=$?
+  [ "$code" -eq 0 ] || { echo "ci: $program ended with exit code $code"; return 1; }
+  echo "ci: $program showed its window ($colours colours), waited, and closed with exit code 0"
+}
+"""
+
+
+def blocks(readme):
+    """(line number, mode, lines) of every ```sh block."""
+    found = []
+    lines = readme.splitlines()
+    i = 0
+    while i < len(lines):
+        if lines[i].strip() == "```sh":
+            mode = "shell-folder"
+            j = i - 1
+            while j >= 0 and not lines[j].strip():
+                j -= 1
+            match = re.fullmatch(r"<!-- ci: ([a-z-]+) -->", lines[j].strip()) if j >= 0 else None
+            if match:
+                mode = match.group(1)
+            body = []
+            i += 1
+            while i < len(lines) and lines[i].strip() != "```":
+                body.append(lines[i])
+                i += 1
+            found.append((i - len(body), mode, body))
+        i += 1
+    return found
+
+
+def ci_form(line, done):
+    """What CI runs for one README line."""
+    stripped = line.strip()
+    if stripped in done:
+        return f": already run by .ci/run: {stripped}"
+    command = stripped.split("#")[0].strip()
+    run = re.fullmatch(r"bash scripts/run(?: (hotcmd|pixsmith))?", command)
+    if run:
+        return f"ci_window_run {run.group(1) or 'pixsmith'} {command}"
+    window = re.search(r"\./(hotcmd|pixsmith)\s*$", command)
+    if window and "MEROK_SCRIPT" not in command:
+        before, program = command[: window.start()], window.group(1)
+        return f"{before}ci_window_run {program} ./{program}"
+    fuzz = re.fullmatch(r"bash scripts/fuzz (\d+)(.*)", command)
+    if fuzz:
+        return f"bash scripts/fuzz {min(int(fuzz.group(1)), 10)}{fuzz.group(2)}"
+    if re.match(r"\S*bench/\S+/bench_\w+$", command):
+        return f"{command} --benchmark_min_time=0.01"
+    return line
+
+
+def check_install(prefix, env):
+    missing = [f for f in INSTALLED_FILES if not os.path.exists(os.path.join(prefix, f))]
+    if missing:
+        sys.exit(f"ci: the install recipe left out {', '.join(missing)}")
+    # Both graphical programs start there and come up under a script.
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as script:
+        script.write("wait 20\n")
+    for program in ("hotcmd", "pixsmith"):
+        shot = os.path.join(prefix, f"ci-{program}.png")
+        result = subprocess.run([f"./{program}"], cwd=prefix, capture_output=True, text=True,
+                                env=dict(env, MEROK_SCRIPT=script.name, MEROK_SHOT=shot))
+        # The script ends while the program waits for the user: 124.
+        if result.returncode != 124 or not os.path.exists(shot):
+            sys.exit(f"ci: installed {program} did not start under a script "
+                     f"(exit {result.returncode}): {result.stderr.strip()}")
+        os.remove(shot)
+        for leftover in ("MEROK.KEY",):
+            path = os.path.join(prefix, leftover)
+            if os.path.exists(path):
+                os.remove(path)
+    os.remove(script.name)
+    print(f"ci: {len(INSTALLED_FILES)} files installed; hotcmd and pixsmith start there under a script")
+
+
+def sample_shell_folder(prefix, scratch):
+    """The installed folder with a few of the shell's own files."""
+    shutil.copytree(prefix, scratch)
+    key = bytearray(b"\x06MK-KEY")
+    lines = [b"C:\\DOS\\EDIT.EXE", b"", b"C:\\NC\\NC.EXE"] + [b""] * 9
+    for text in lines:
+        key += bytes([len(text)]) + text
+    key += bytes([1, 0, 1] + [0] * 9)
+    with open(os.path.join(scratch, "MEROK.KEY"), "wb") as f:
+        f.write(key)
+    # Three icons: a frame, stripes and a diagonal, on the background colour 2.
+    icons = bytearray()
+    for n in range(3):
+        screen = [[2] * 35 for _ in range(25)]
+        for y in range(25):
+            for x in range(35):
+                if (n == 0 and (x in (0, 34) or y in (0, 24))) or (n == 1 and y % 4 == 0) or (n == 2 and x == y):
+                    screen[y][x] = (9 + n) % 16
+        record = bytearray([34, 0, 24, 0])
+        for y in range(25):
+            for plane in (3, 2, 1, 0):
+                for byte in range(5):
+                    bits = 0
+                    for bit in range(8):
+                        x = byte * 8 + bit
+                        if x < 35 and screen[y][x] >> plane & 1:
+                            bits |= 0x80 >> bit
+                    record.append(bits)
+        record += bytes(2)
+        icons += record + bytes(512 - len(record))
+    with open(os.path.join(scratch, "ICONS.DAT"), "wb") as f:
+        f.write(icons)
+    standard = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42), (42, 21, 0), (42, 42, 42),
+                (21, 21, 21), (21, 21, 63), (21, 63, 21), (21, 63, 63), (63, 21, 21), (63, 21, 63), (63, 63, 21),
+                (63, 63, 63)]
+    with open(os.path.join(scratch, "MEROK.PAL"), "wb") as f:
+        f.write(bytes(v for rgb in standard for v in rgb))
+
+
+def run_block(number, mode, body, cwd, env, done):
+    script = PRELUDE + "\n".join(ci_form(line, done) for line in body).replace(INSTALL_PLACEHOLDER, env["CI_PREFIX"])
+    print(f"\n== README line {number} ({mode}, in {cwd})", flush=True)
+    for line in body:
+        print(f"   {line}")
+    started = time.monotonic()
+    result = subprocess.run(["bash", "-c", script], cwd=cwd, env=env)
+    print(f"== {time.monotonic() - started:.0f} s", flush=True)
+    if result.returncode != 0:
+        sys.exit(f"ci: the README block at line {number} failed (exit status {result.returncode})")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--done", action="append", default=[], help="a README line that .ci/run has already run")
+    args = parser.parse_args()
+    with open(os.path.join(TOP, "README.md"), encoding="utf-8") as f:
+        found = blocks(f.read())
+    modes = {"checkout", "install", "shell-folder"}
+    for number, mode, _ in found:
+        if mode not in modes:
+            sys.exit(f"ci: README line {number}: unknown mode {mode}")
+
+    scratch = tempfile.mkdtemp(prefix="merok-readme-")
+    prefix = os.path.join(scratch, "merok")
+    env = dict(os.environ, CI_TOP=TOP, CI_PREFIX=prefix)
+    shell_folder = None
+    try:
+        for number, mode, body in found:
+            if mode == "checkout":
+                run_block(number, mode, body, TOP, env, args.done)
+            elif mode == "install":
+                clone = os.path.join(scratch, "clone")
+                subprocess.run(["git", "clone", "-q", TOP, clone], check=True)
+                run_block(number, mode, body, clone, env, args.done)
+                check_install(prefix, env)
+            else:
+                if not os.path.isdir(prefix):
+                    sys.exit(f"ci: README line {number} needs the installed folder; the install recipe must come first")
+                if shell_folder is None:
+                    shell_folder = os.path.join(scratch, "shell")
+                    sample_shell_folder(prefix, shell_folder)
+                run_block(number, mode, body, shell_folder,
+                          dict(env, PATH=shell_folder + os.pathsep + env["PATH"]), args.done)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print(f"\nci: all {len(found)} command blocks of the README ran")
+
+
+if __name__ == "__main__":
+    main()
