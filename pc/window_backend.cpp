@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
+#include "pc/host_buttons.h"
 #include "pc/keymap.h"
 #include "pc/machine.h"
 #include "pc/picture.h"
@@ -198,11 +199,8 @@ class WindowBackend final : public Backend {
   std::array<Seen, 4> seen_{};
   std::array<uint64_t, 4> next_change_{};
 
-  // Mouse. Every poll of the mouse is followed by a read of function 3, so
-  // counting them tells whether the program has seen a press.
-  uint64_t mouse_reads_ = 0;
-  std::array<uint64_t, 3> pressed_at_read_{};
-  uint16_t host_buttons_ = 0;
+  // Mouse buttons, as the program's reads can see them.
+  HostButtons buttons_;
 
   // Keyboard: the text input that comes right after a key press that gave a
   // key of its own (or none, with Ctrl or Alt) is not typed again.
@@ -320,16 +318,16 @@ void WindowBackend::CheckInterrupt(Machine& m) {
 }
 
 void WindowBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
-  // A mouse poll's read is counted when the poll is over: the read sees every
-  // press taken in during the poll, in its wait too, so a release that comes
-  // before the next read must not make that press a second click.
-  struct CountRead {
-    WindowBackend& backend;
+  // Every mouse poll ends in a read of function 3, which sees every press
+  // taken in during the poll, in its wait too.
+  buttons_.BeginPoll(kind);
+  struct ReadAfter {
+    HostButtons& buttons;
     bool mouse;
-    ~CountRead() {
-      if (mouse) ++backend.mouse_reads_;
+    ~ReadAfter() {
+      if (mouse) buttons.MouseRead();
     }
-  } count_read{*this, kind == PollKind::kMouse};
+  } read_after{buttons_, kind == PollKind::kMouse};
   const bool events = PumpEvents(m);
   CheckInterrupt(m);
 
@@ -402,7 +400,7 @@ void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
           m.Halt(0);
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Buttons let go elsewhere are never reported here.
-          host_buttons_ = 0;
+          buttons_.LetGoAll();
           m.mouse.HostButtons(0);
           break;
         case SDL_WINDOWEVENT_LEAVE:
@@ -494,15 +492,11 @@ void WindowBackend::Button(Machine& m, uint8_t sdl_button, bool down) {
   }
   const uint16_t bit = static_cast<uint16_t>(1u << i);
   if (down) {
-    host_buttons_ |= bit;
-    pressed_at_read_[i] = mouse_reads_;
+    buttons_.Press(bit);
   } else {
-    if (!(host_buttons_ & bit)) return;
-    host_buttons_ &= static_cast<uint16_t>(~bit);
-    // Let go before the program read the mouse: it still sees one press.
-    if (pressed_at_read_[i] == mouse_reads_) m.mouse.HostClick(bit);
+    m.mouse.HostClick(buttons_.Release(bit));
   }
-  m.mouse.HostButtons(host_buttons_);
+  m.mouse.HostButtons(buttons_.held());
 }
 
 // The picture as the user sees it (palette applied, 4:3), without the pointer,

@@ -248,12 +248,23 @@ TEST_F(WindowBackendOnDisplay, PointerMovesAndClicksReachTheDriver) {
   EXPECT_EQ(m_->MouseRead().buttons, 0);
   EXPECT_EQ(m_->MouseRead().buttons, 0);
 
-  // Pressed and let go while the program waits for the clock: kept for the
-  // next read.
+  // Pressed and let go while the program waits for the clock or reads the
+  // keyboard: the program was not reading the mouse, so it never sees it.
   PushButton(true, 120, 60);
   PushButton(false, 120, 60);
   m_->DosTime();
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+  PushButton(true, 120, 60);
+  PushButton(false, 120, 60);
+  m_->KeyPressed();
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+
+  // Pressed during the wait and still held when it ends: seen by the first read.
+  PushButton(true, 120, 60);
+  m_->DosTime();
   EXPECT_EQ(m_->MouseRead().buttons, kLeftButton);
+  PushButton(false, 120, 60);
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
 }
 
 TEST_F(WindowBackendOnDisplay, AConfinedPointerBringsTheHostPointerBack) {
