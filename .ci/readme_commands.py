@@ -20,6 +20,9 @@ nor spends hours:
     waiting for the user, and close with exit code 0 when asked to close;
   - `bash scripts/fuzz N ...` runs at most 10 seconds a target;
   - a benchmark runs each case briefly;
+  - a fuzz finding the README names as an example is made first from one of
+    its target's seeds; the target runs it, and a seed that does not crash
+    may end the minimizer with libFuzzer's "did not crash" (exit status 1);
   - a line named by --done (already run by .ci/run) is skipped.
 
     python3 .ci/readme_commands.py [--done LINE]...
@@ -65,6 +68,19 @@ ci_window_run() {  # PROGRAM COMMAND...: COMMAND starts PROGRAM in a window
   [ "$code" -eq 0 ] || { echo "ci: $program ended with exit code $code"; return 1; }
   echo "ci: $program showed its window ($colours colours), waited, and closed with exit code 0"
 }
+ci_finding() {  # TARGET FINDING COMMAND...: runs COMMAND on a made-up finding
+  local target=$1 finding=$2 code=0
+  shift 2
+  if [ ! -e "$finding" ]; then
+    mkdir -p "$(dirname "$finding")"
+    cp "$(ls -d build-fuzz/tests/fuzz/seeds/"$target"/* | head -n 1)" "$finding"
+  fi
+  "$@" || code=$?
+  case " $* " in
+    *" -minimize_crash=1 "*) [ "$code" -le 1 ] ;;
+    *) [ "$code" -eq 0 ] ;;
+  esac
+}
 """
 
 
@@ -95,7 +111,7 @@ def blocks(readme):
 def ci_form(line, done):
     """What CI runs for one README line."""
     stripped = line.strip()
-    if stripped in done:
+    if stripped.split("#")[0].strip() in done:
         return f": already run by .ci/run: {stripped}"
     command = stripped.split("#")[0].strip()
     run = re.fullmatch(r"bash scripts/run(?: (hotcmd|pixsmith))?", command)
@@ -108,6 +124,9 @@ def ci_form(line, done):
     fuzz = re.fullmatch(r"bash scripts/fuzz (\d+)(.*)", command)
     if fuzz:
         return f"bash scripts/fuzz {min(int(fuzz.group(1)), 10)}{fuzz.group(2)}"
+    finding = re.fullmatch(r"build-fuzz/tests/fuzz/(\w+) .*(build-fuzz/fuzz-findings/\S+)", command)
+    if finding:
+        return f"ci_finding {finding.group(1)} {finding.group(2)} {command}"
     if re.match(r"\S*bench/\S+/bench_\w+$", command):
         return f"{command} --benchmark_min_time=0.01"
     return line
