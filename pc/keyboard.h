@@ -37,6 +37,10 @@ class Keyboard {
   // One code; an extended key gives 0 now and its scan code on the next read.
   uint8_t Read();
   bool Empty() const { return buffer_.empty() && pending_scan_ == 0; }
+  // Between the 0 and the scan code of an extended key.
+  bool MidKey() const { return pending_scan_ != 0; }
+  // The key the next Read starts on (the buffer is not empty).
+  Key Next() const { return buffer_.front(); }
 
  private:
   std::deque<Key> buffer_;

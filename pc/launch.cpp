@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "pc/script_backend.h"
+#include "pc/session_recorder.h"
 #include "pc/window_backend.h"
 
 namespace pc {
@@ -24,6 +25,15 @@ uint64_t LocalTimeOfDayUs() {
   std::tm tm{};
   localtime_r(&t, &tm);
   return (static_cast<uint64_t>(tm.tm_hour) * 3600 + static_cast<uint64_t>(tm.tm_min) * 60 + static_cast<uint64_t>(tm.tm_sec)) * 1000000;
+}
+
+std::string LocalDateAndTime() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
+  return text;
 }
 
 // Settings every backend shares.
@@ -60,12 +70,26 @@ int RunFromEnvironment(std::string_view program_name, ProgramEntry entry) {
     config.clock_origin_us = LocalTimeOfDayUs();
     backend = MakeWindowBackend(WindowSettingsFromEnvironment(std::string(program_name)));
   }
+  // MEROK_RECORD: the session as a script, written as it goes.
+  std::ofstream record_file;
+  std::unique_ptr<SessionRecorder> recorder;
+  if (const char* record_path = Env("MEROK_RECORD")) {
+    record_file.open(record_path, std::ios::binary | std::ios::trunc);
+    if (!record_file) {
+      std::fprintf(stderr, "MEROK_RECORD: cannot write %s\n", record_path);
+      return kScriptUnreadable;
+    }
+    recorder = std::make_unique<SessionRecorder>(record_file, program_name, LocalDateAndTime());
+    config.recorder = recorder.get();
+  }
   Machine machine(*backend, config);
   if (fault_plan && !machine.files.InjectFaults(fault_plan)) {
     std::fprintf(stderr, "MEROK_FAULT: cannot read the plan %s\n", fault_plan);
     return kScriptUnreadable;
   }
-  return RunProgram(machine, entry);
+  const int code = RunProgram(machine, entry);
+  if (recorder) recorder->Finish();
+  return code;
 }
 
 }  // namespace pc

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "pc/session_recorder.h"
+
 namespace pc {
 
 namespace {
@@ -50,7 +52,9 @@ uint16_t Machine::MouseReset() {
 
 MouseStatus Machine::MouseRead() {
   backend_.Poll(*this, PollKind::kMouse, kNever);
-  return mouse.Status();
+  const MouseStatus s = mouse.Status();
+  if (config_.recorder) config_.recorder->MouseRead(s, TickOf(backend_.Now()));
+  return s;
 }
 
 uint16_t Machine::DosTime() {
@@ -77,7 +81,13 @@ void Machine::SpeakerOff() { backend_.Tone(*this, 0); }
 
 uint8_t Machine::ReadKey() {
   while (!keyboard.Available()) backend_.Poll(*this, PollKind::kKeyboard, kNever);
+  if (config_.recorder && !keyboard.MidKey()) config_.recorder->KeyRead(keyboard.Next(), TickOf(backend_.Now()));
   return keyboard.Read();
+}
+
+void Machine::Close() {
+  if (config_.recorder) config_.recorder->Closed(TickOf(backend_.Now()));
+  Halt(0);
 }
 
 bool Machine::KeyPressed() {

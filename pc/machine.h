@@ -16,6 +16,8 @@
 
 namespace pc {
 
+class SessionRecorder;
+
 struct MachineConfig {
   bool mouse_installed = true;
   // DOS memory free for the program's heap, in bytes.
@@ -27,6 +29,8 @@ struct MachineConfig {
   // Where text output goes (standard output unless a test captures it).
   std::string* text_capture = nullptr;
   std::FILE* text_stream = stdout;
+  // Takes down what the program reads of the mouse and the keyboard, when set.
+  SessionRecorder* recorder = nullptr;
 };
 
 // Thrown to end the program from anywhere in it; the program's entry returns
@@ -88,6 +92,9 @@ class Machine {
 
   // Ends the program with this exit code.
   [[noreturn]] void Halt(int code) { throw ProgramEnd{code}; }
+  // The user closed the window (or stopped the program from its terminal):
+  // it ends at once with code 0.
+  [[noreturn]] void Close();
 
   Adapter adapter;
   MouseDriver mouse;

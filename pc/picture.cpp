@@ -41,6 +41,12 @@ Picture RenderScreen(const Adapter& adapter) {
   return p;
 }
 
+Picture ScreenAsSeen(const Adapter& adapter, const MouseDriver& mouse) {
+  Picture p = RenderScreen(adapter);
+  if (mouse.visible()) DrawPointer(p, mouse.x(), mouse.y());
+  return p;
+}
+
 void DrawPointer(uint32_t* rgb, int width, int height, int x, int y) {
   for (int r = 0; r < static_cast<int>(std::size(kArrow)); ++r) {
     for (int c = 0; kArrow[r][c] != '\0'; ++c) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/adapter.h"
+#include "pc/mouse_driver.h"
 
 namespace pc {
 
@@ -24,6 +25,8 @@ void RenderScreenInto(const Adapter& adapter, uint32_t* out);
 // The arrow pointer with its hot spot at (x, y).
 void DrawPointer(uint32_t* rgb, int width, int height, int x, int y);
 void DrawPointer(Picture& picture, int x, int y);
+// The screen as the user sees it: the pointer drawn where it is visible.
+Picture ScreenAsSeen(const Adapter& adapter, const MouseDriver& mouse);
 // The picture stretched to 4:3 (640 x 480), each screen row spread over
 // 480/350 rows.
 Picture StretchToAspect(const Picture& picture);

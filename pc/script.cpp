@@ -108,16 +108,12 @@ bool ParseLine(std::string_view line, int number, std::vector<ScriptStep>& out) 
     s.x = static_cast<int>(*x);
     s.y = static_cast<int>(*y);
     s.has_position = true;
-  } else if (verb == "press" || verb == "release") {
-    if (args.size() > 1) return false;
-    auto b = args.empty() ? std::optional<uint16_t>(1) : ButtonName(args[0]);
-    if (!b) return false;
-    s.kind = verb == "press" ? ScriptStep::Kind::kPress : ScriptStep::Kind::kRelease;
-    s.buttons = *b;
-  } else if (verb == "click") {
+  } else if (verb == "press" || verb == "release" || verb == "click" || verb == "hold") {
+    // [BUTTON...] [X Y]: the left button when none is named (none for hold).
     size_t i = 0;
-    s.buttons = 1;
-    if (i < args.size() && ButtonName(args[i])) s.buttons = *ButtonName(args[i++]);
+    s.buttons = 0;
+    for (; i < args.size() && ButtonName(args[i]); ++i) s.buttons |= *ButtonName(args[i]);
+    if (s.buttons == 0 && verb != "hold") s.buttons = 1;
     if (args.size() - i == 2) {
       auto x = Number(args[i]), y = Number(args[i + 1]);
       if (!x || !y) return false;
@@ -127,13 +123,25 @@ bool ParseLine(std::string_view line, int number, std::vector<ScriptStep>& out) 
     } else if (args.size() != i) {
       return false;
     }
-    s.kind = ScriptStep::Kind::kClick;
+    s.kind = verb == "press"     ? ScriptStep::Kind::kPress
+             : verb == "release" ? ScriptStep::Kind::kRelease
+             : verb == "click"   ? ScriptStep::Kind::kClick
+                                 : ScriptStep::Kind::kHold;
   } else if (verb == "wait") {
     if (args.size() != 1) return false;
     auto n = Number(args[0]);
     if (!n || *n < 0 || *n > 100000000) return false;
     s.kind = ScriptStep::Kind::kWait;
     s.ticks = static_cast<uint32_t>(*n);
+  } else if (verb == "reads") {
+    if (args.size() != 1) return false;
+    auto n = Number(args[0]);
+    if (!n || *n < 0 || *n > 100000000) return false;
+    s.kind = ScriptStep::Kind::kReads;
+    s.ticks = static_cast<uint32_t>(*n);
+  } else if (verb == "close") {
+    if (!args.empty()) return false;
+    s.kind = ScriptStep::Kind::kClose;
   } else if (verb == "key") {
     auto k = KeyName(args);
     if (!k) return false;

@@ -13,51 +13,108 @@ namespace {
 constexpr uint64_t kPollQuantumUs = 1000;
 // A step that the program never gives a chance to run ends the run.
 constexpr uint64_t kStallLimitUs = 600ull * 1000000;
+
+const char* WaitedFor(PollKind kind) {
+  switch (kind) {
+    case PollKind::kMouse: return "the mouse";
+    case PollKind::kKeyboard: return "a key";
+    case PollKind::kClock: return "the clock";
+    case PollKind::kRetrace: return "the retrace";
+  }
+  return "input";
+}
+
+bool IsMouseStep(ScriptStep::Kind k) {
+  using K = ScriptStep::Kind;
+  return k == K::kMove || k == K::kPress || k == K::kRelease || k == K::kClick || k == K::kHold;
+}
+
 }  // namespace
 
 ScriptBackend::ScriptBackend(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {
   last_picture_.rgb.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
 }
 
-void ScriptBackend::Exhausted(Machine& m, const std::string& why) {
-  std::fprintf(stderr, "script: %s\n", why.c_str());
+void ScriptBackend::Exhausted(Machine& m, PollKind kind) {
+  if (next_ == steps_.size()) {
+    std::fprintf(stderr, "script: the program waits for %s; the script ended\n", WaitedFor(kind));
+  } else {
+    std::fprintf(stderr, "script: the program waits for %s; the next step is line %d\n", WaitedFor(kind),
+                 steps_[next_].line);
+  }
   m.Halt(kScriptExhausted);
 }
 
 void ScriptBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
   ++polls_;
-  const bool asks_input = kind == PollKind::kMouse || kind == PollKind::kKeyboard;
-  if (next_ == steps_.size() && asks_input && !m.mouse.click_pending()) {
-    Exhausted(m, kind == PollKind::kMouse ? "the program reads the mouse after the last step"
-                                           : "the program waits for a key after the last step");
+  if (kind == PollKind::kMouse) ++mouse_reads_;
+  // A keyboard poll right after another one with nothing to read is a
+  // program that waits for a key.
+  const bool again = kind == PollKind::kKeyboard && last_kind_ == PollKind::kKeyboard;
+  last_kind_ = kind;
+  const bool applied = Steps(m, kind);
+  const bool gated = TickOf(now_) < gate_tick_ || mouse_reads_ < gate_read_;
+  const bool key_wait = again && m.keyboard.Empty();
+  if (!applied && !m.mouse.click_pending()) {
+    if (next_ == steps_.size()) {
+      // The program waits for the user and no step is left (a wait at the
+      // end still lets its ticks pass first).
+      if ((kind == PollKind::kMouse || key_wait) && !gated) Exhausted(m, kind);
+    } else if (key_wait && (IsMouseStep(steps_[next_].kind) || mouse_reads_ < gate_read_)) {
+      // Only a key step, or a wait on the way to one, can end this wait.
+      Exhausted(m, kind);
+    }
   }
-  Step(m, kind);
+  // A step that the program never gives a chance to run ends the run.
+  if (applied || gated || next_ == steps_.size()) {
+    stalled_since_ = now_;
+  } else if (now_ - stalled_since_ > kStallLimitUs) {
+    Exhausted(m, kind);
+  }
   uint64_t advance = kPollQuantumUs;
   if (next_change > now_ && next_change - now_ < advance) advance = next_change - now_;
   now_ += advance;
 }
 
-void ScriptBackend::Step(Machine& m, PollKind kind) {
-  if (next_ == steps_.size()) return;
-  if (TickOf(now_) < gate_tick_) {
-    stalled_since_ = now_;
-    return;
-  }
-  const ScriptStep& s = steps_[next_];
-  // A click waits until the program has read it; a key waits until the
-  // program reads the keyboard and has taken the key before it.
-  const bool key_waits = s.kind == ScriptStep::Kind::kKey && (kind != PollKind::kKeyboard || !m.keyboard.Empty());
-  if (m.mouse.click_pending() || key_waits) {
-    if (now_ - stalled_since_ > kStallLimitUs) {
-      Exhausted(m, "line " + std::to_string(s.line) +
-                       (key_waits ? ": the program does not read the keyboard" : ": the program does not read the mouse"));
+bool ScriptBackend::Steps(Machine& m, PollKind kind) {
+  bool applied = false;
+  while (next_ < steps_.size()) {
+    const ScriptStep& s = steps_[next_];
+    if (!Due(m, kind, s)) return applied;
+    ++next_;
+    applied = true;
+    Apply(m, s);
+    after_wait_ = s.kind == ScriptStep::Kind::kWait;
+    // An input step is the user's action for this read: what follows it
+    // waits for a later one (a wait or reads step starts counting here).
+    if (IsMouseStep(s.kind) || s.kind == ScriptStep::Kind::kKey) {
+      while (next_ < steps_.size() &&
+             (steps_[next_].kind == ScriptStep::Kind::kWait || steps_[next_].kind == ScriptStep::Kind::kReads)) {
+        Apply(m, steps_[next_]);
+        after_wait_ = steps_[next_].kind == ScriptStep::Kind::kWait;
+        ++next_;
+      }
+      return true;
     }
-    return;
   }
-  stalled_since_ = now_;
+  return applied;
+}
+
+bool ScriptBackend::Due(Machine& m, PollKind kind, const ScriptStep& s) {
+  using K = ScriptStep::Kind;
+  if (s.kind == K::kWait || s.kind == K::kReads) return true;
+  if (TickOf(now_) < gate_tick_ || mouse_reads_ < gate_read_) return false;
+  const bool user_read = kind == PollKind::kMouse || kind == PollKind::kKeyboard;
+  if (IsMouseStep(s.kind)) return kind == PollKind::kMouse && !m.mouse.click_pending();
+  if (s.kind == K::kKey) return kind == PollKind::kKeyboard && m.keyboard.Empty();
+  if (s.kind == K::kShot) return user_read || after_wait_;
+  return true;  // close
+}
+
+void ScriptBackend::Apply(Machine& m, const ScriptStep& s) {
+  if (s.has_position) m.mouse.HostMove(s.x, s.y);
   switch (s.kind) {
     case ScriptStep::Kind::kMove:
-      m.mouse.HostMove(s.x, s.y);
       break;
     case ScriptStep::Kind::kPress:
       m.mouse.HostButtons(m.mouse.held() | s.buttons);
@@ -65,12 +122,17 @@ void ScriptBackend::Step(Machine& m, PollKind kind) {
     case ScriptStep::Kind::kRelease:
       m.mouse.HostButtons(m.mouse.held() & static_cast<uint16_t>(~s.buttons));
       break;
+    case ScriptStep::Kind::kHold:
+      m.mouse.HostButtons(s.buttons);
+      break;
     case ScriptStep::Kind::kClick:
-      if (s.has_position) m.mouse.HostMove(s.x, s.y);
       m.mouse.HostClick(s.buttons);
       break;
     case ScriptStep::Kind::kWait:
       gate_tick_ = TickOf(now_) + s.ticks;
+      break;
+    case ScriptStep::Kind::kReads:
+      gate_read_ = mouse_reads_ + s.ticks + 1;
       break;
     case ScriptStep::Kind::kKey:
       m.keyboard.Push(s.key);
@@ -78,15 +140,14 @@ void ScriptBackend::Step(Machine& m, PollKind kind) {
     case ScriptStep::Kind::kShot:
       if (!WritePng(s.path, Shown(m))) std::fprintf(stderr, "script: line %d: cannot write %s\n", s.line, s.path.c_str());
       break;
+    case ScriptStep::Kind::kClose:
+      m.Close();
   }
-  ++next_;
 }
 
 Picture ScriptBackend::Shown(Machine& m) const {
   if (!display_open_) return last_picture_;
-  Picture p = RenderScreen(m.adapter);
-  if (m.mouse.visible()) DrawPointer(p, m.mouse.x(), m.mouse.y());
-  return p;
+  return ScreenAsSeen(m.adapter, m.mouse);
 }
 
 bool ScriptBackend::OpenDisplay(Machine&) {

@@ -12,7 +12,8 @@
 
 namespace pc {
 
-// Exit status when the program asks for input after the last step.
+// Exit status when the program waits for input that no remaining step can
+// give: a key while the next step is for the mouse, anything after the last.
 constexpr int kScriptExhausted = 124;
 // Exit status when the script (or a setting) cannot be read; the program does not start.
 constexpr int kScriptUnreadable = 125;
@@ -46,16 +47,23 @@ class ScriptBackend : public Backend {
   uint64_t polls() const { return polls_; }
 
  private:
-  // Applies the next step if it may apply at a poll of this kind.
-  void Step(Machine& m, PollKind kind);
+  // Applies the steps that are due at a poll of this kind; true if any was.
+  bool Steps(Machine& m, PollKind kind);
+  // Whether the next step may apply now; ends the run when it never can.
+  bool Due(Machine& m, PollKind kind, const ScriptStep& s);
+  void Apply(Machine& m, const ScriptStep& s);
   Picture Shown(Machine& m) const;
-  [[noreturn]] void Exhausted(Machine& m, const std::string& why);
+  [[noreturn]] void Exhausted(Machine& m, PollKind kind);
 
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
   uint64_t now_ = 0;
-  uint64_t gate_tick_ = 0;          // later steps wait for this clock tick
-  uint64_t stalled_since_ = 0;      // when the next step last could have run
+  uint64_t gate_tick_ = 0;          // the next step waits for this clock tick
+  uint64_t gate_read_ = 0;          // and for this many mouse reads in all
+  uint64_t mouse_reads_ = 0;
+  bool after_wait_ = false;         // the last step applied was a wait
+  PollKind last_kind_ = PollKind::kClock;
+  uint64_t stalled_since_ = 0;      // when the next step could last have waited
   uint64_t polls_ = 0;
   bool display_open_ = false;
   bool display_available_ = true;

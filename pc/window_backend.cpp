@@ -206,6 +206,9 @@ class WindowBackend final : public Backend {
   // key of its own (or none, with Ctrl or Alt) is not typed again.
   bool drop_text_ = false;
 
+  // The picture as last shown, for MEROK_SHOT.
+  Picture last_picture_;
+
   // Speaker.
   bool audio_tried_ = false;
   SDL_AudioDeviceID audio_ = 0;
@@ -299,8 +302,9 @@ bool WindowBackend::OpenDisplay(Machine&) {
   return true;
 }
 
-void WindowBackend::CloseDisplay(Machine&) {
+void WindowBackend::CloseDisplay(Machine& m) {
   if (!window_) return;
+  if (!settings_.final_shot.empty()) last_picture_ = ScreenAsSeen(m.adapter, m.mouse);
   SDL_StopTextInput();
   SDL_HideWindow(window_);
   if (cursor_hidden_) SDL_ShowCursor(SDL_ENABLE);
@@ -308,12 +312,21 @@ void WindowBackend::CloseDisplay(Machine&) {
   shown_ = false;
 }
 
-void WindowBackend::Finish(Machine&, int) { ShutDown(); }
+void WindowBackend::Finish(Machine& m, int) {
+  if (!settings_.final_shot.empty()) {
+    if (shown_) last_picture_ = ScreenAsSeen(m.adapter, m.mouse);
+    if (last_picture_.rgb.empty()) last_picture_.rgb.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+    if (!WritePng(settings_.final_shot, last_picture_)) {
+      std::fprintf(stderr, "%s: cannot write %s\n", settings_.title.c_str(), settings_.final_shot.c_str());
+    }
+  }
+  ShutDown();
+}
 
 void WindowBackend::CheckInterrupt(Machine& m) {
   if (g_interrupted) {
     g_interrupted = 0;
-    m.Halt(0);
+    m.Close();
   }
 }
 
@@ -393,11 +406,11 @@ void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
   if (e.type != SDL_TEXTINPUT && e.type != SDL_KEYDOWN) drop_text_ = false;
   switch (e.type) {
     case SDL_QUIT:
-      m.Halt(0);
+      m.Close();
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          m.Halt(0);
+          m.Close();
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Buttons let go elsewhere are never reported here.
           buttons_.LetGoAll();
@@ -633,6 +646,7 @@ WindowSettings WindowSettingsFromEnvironment(std::string title) {
   }
   if (const char* v = Env("MEROK_FULLSCREEN")) s.fullscreen = std::string(v) == "1";
   if (const char* v = Env("MEROK_MUTE")) s.mute = std::string(v) == "1";
+  if (const char* v = Env("MEROK_SHOT")) s.final_shot = v;
   return s;
 }
 

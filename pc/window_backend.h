@@ -15,9 +15,10 @@ struct WindowSettings {
   bool aspect = true;      // MEROK_ASPECT: show 640 x 350 at 4:3
   bool fullscreen = false; // MEROK_FULLSCREEN=1
   bool mute = false;       // MEROK_MUTE=1
+  std::string final_shot;  // MEROK_SHOT: the picture as last shown, written at the end
 };
 
-// Reads MEROK_SCALE, MEROK_ASPECT, MEROK_FULLSCREEN and MEROK_MUTE.
+// Reads MEROK_SCALE, MEROK_ASPECT, MEROK_FULLSCREEN, MEROK_MUTE and MEROK_SHOT.
 WindowSettings WindowSettingsFromEnvironment(std::string title);
 
 std::unique_ptr<Backend> MakeWindowBackend(const WindowSettings& settings);

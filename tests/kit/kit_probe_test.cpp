@@ -1,4 +1,5 @@
 // The kit probe run under a script: blacked out first, revealed at the end.
+// The probe never waits for the user: a shot after "wait 0" is taken at once.
 #include <gtest/gtest.h>
 
 #include "tests/kit/kit_probe.h"
@@ -9,7 +10,7 @@ namespace {
 TEST(KitProbe, ScriptedRunShowsTheBlackoutThenTheRevealedBars) {
   testing_support::TempDir dir;
   dir.WithStageFiles();
-  auto r = testing_support::RunScripted(KitProbeMain, "shot " + (dir / "dark.png") + "\n", dir.path());
+  auto r = testing_support::RunScripted(KitProbeMain, "wait 0\nshot " + (dir / "dark.png") + "\n", dir.path());
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(r.script_finished);
   auto dark = pc::ReadPng(dir / "dark.png");

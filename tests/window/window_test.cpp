@@ -30,6 +30,12 @@ int EndCode(F&& f) {
 }
 
 // Changes a variable for one test and puts it back afterwards.
+WindowSettings TestSettings() {
+  WindowSettings settings;
+  settings.title = kTitle;
+  return settings;
+}
+
 class ScopedVariable {
  public:
   ScopedVariable(const char* name, const char* value) : name_(name) {
@@ -57,7 +63,7 @@ TEST(WindowBackendWithoutDisplay, StartsNoVideoUntilGraphicsAndReportsNoDisplay)
   ScopedVariable display("DISPLAY", nullptr);
   ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
   ScopedVariable driver_name("SDL_VIDEODRIVER", "x11");
-  auto backend = MakeWindowBackend(WindowSettings{kTitle});
+  auto backend = MakeWindowBackend(TestSettings());
   MachineConfig config;
   config.dir = MEROK_STAGE_DIR;
   Machine m(*backend, config);
@@ -70,7 +76,7 @@ TEST(WindowBackendWithoutDisplay, StartsNoVideoUntilGraphicsAndReportsNoDisplay)
 }
 
 TEST(WindowBackendWithoutDisplay, CtrlCEndsTheProgramAtTheNextPollWithCodeZero) {
-  auto backend = MakeWindowBackend(WindowSettings{kTitle});
+  auto backend = MakeWindowBackend(TestSettings());
   Machine m(*backend);
   EXPECT_EQ(EndCode([&] { m.KeyPressed(); }), -1);
   std::raise(SIGINT);
@@ -83,7 +89,7 @@ class WindowBackendOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
-    WindowSettings settings{kTitle};
+    WindowSettings settings = TestSettings();
     settings.scale = 1;
     settings.aspect = false;  // 640 x 350 window positions are screen pixels
     backend_ = MakeWindowBackend(settings);

@@ -1,0 +1,176 @@
+#include "pc/session_recorder.h"
+
+#include <utility>
+
+namespace pc {
+
+namespace {
+
+// " left right": the buttons by name; none for the left one alone where a
+// step means the left button when none is named.
+std::string Buttons(uint16_t bits, bool left_is_default) {
+  if (left_is_default && bits == kLeftButton) return "";
+  std::string names;
+  if (bits & kLeftButton) names += " left";
+  if (bits & kRightButton) names += " right";
+  if (bits & kMiddleButton) names += " middle";
+  return names;
+}
+
+// The script's name for a key.
+std::string KeyStep(Key k) {
+  static constexpr std::pair<uint8_t, const char*> kCodes[] = {{13, "Enter"}, {27, "Esc"}, {8, "Backspace"}, {9, "Tab"}};
+  static constexpr std::pair<uint8_t, const char*> kScans[] = {
+      {scan::kUp, "Up"},     {scan::kDown, "Down"}, {scan::kLeft, "Left"}, {scan::kRight, "Right"},
+      {scan::kHome, "Home"}, {scan::kEnd, "End"},   {scan::kPgUp, "PgUp"}, {scan::kPgDn, "PgDn"},
+      {scan::kIns, "Ins"},   {scan::kDel, "Del"},   {scan::kF11, "F11"},   {scan::kF12, "F12"}};
+  if (k.code != 0) {
+    for (const auto& [code, name] : kCodes) {
+      if (k.code == code) return std::string("key ") + name;
+    }
+    if (k.code <= 26) return std::string("key Ctrl+") + static_cast<char>('A' + k.code - 1);
+    return "key code " + std::to_string(k.code);
+  }
+  for (const auto& [code, name] : kScans) {
+    if (k.scan == code) return std::string("key ") + name;
+  }
+  if (k.scan >= scan::kF1 && k.scan < scan::kF1 + 10) return "key F" + std::to_string(k.scan - scan::kF1 + 1);
+  return "key code 0 " + std::to_string(k.scan);
+}
+
+}  // namespace
+
+SessionRecorder::SessionRecorder(std::ostream& out, std::string_view program, std::string_view date) : out_(out) {
+  out_ << "# " << program << ", recorded " << date << "\n";
+  out_.flush();
+}
+
+std::string SessionRecorder::Position(int16_t x, int16_t y) const {
+  if (placed_ && x == x_ && y == y_) return "";
+  return " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+void SessionRecorder::Step(const std::string& step, uint64_t read, uint64_t tick) {
+  if (held_ != 0) {
+    // A button is held: every read counts, so the next step waits for as
+    // many reads as the program made in between.
+    if (read > step_read_ + 1) out_ << "reads " << read - step_read_ - 1 << "\n";
+  } else if (tick > step_tick_) {
+    out_ << "wait " << tick - step_tick_ << "\n";
+  }
+  step_read_ = read;
+  step_tick_ = tick;
+  if (!step.empty()) out_ << step << "\n";
+  out_.flush();
+}
+
+void SessionRecorder::MouseRead(const MouseStatus& s, uint64_t tick) {
+  ++reads_;
+  if (!started_) {
+    started_ = true;
+    step_tick_ = tick;
+  }
+  FlushTyped();
+  if (press_) {
+    const Held p = *press_;
+    press_.reset();
+    if (s.buttons == held_ && s.x == p.x && s.y == p.y) {
+      // Down for one read only.
+      Step("click" + Buttons(p.buttons, true) + Position(p.x, p.y), p.read, p.tick);
+      x_ = p.x, y_ = p.y, placed_ = true;
+      return;
+    }
+    Step("press" + Buttons(p.buttons, true) + Position(p.x, p.y), p.read, p.tick);
+    held_ |= p.buttons;
+    x_ = p.x, y_ = p.y, placed_ = true;
+  }
+  const bool moved = !placed_ || s.x != (move_ ? move_->x : x_) || s.y != (move_ ? move_->y : y_);
+  if (s.buttons == held_) {
+    if (!moved) return;
+    if (held_ == 0) {
+      move_ = Held{0, s.x, s.y, reads_, tick};
+      return;
+    }
+    Step("move " + std::to_string(s.x) + " " + std::to_string(s.y), reads_, tick);
+    x_ = s.x, y_ = s.y;
+    return;
+  }
+  move_.reset();  // the step takes the pointer there itself
+  const uint16_t added = s.buttons & static_cast<uint16_t>(~held_);
+  const uint16_t removed = held_ & static_cast<uint16_t>(~s.buttons);
+  if (removed == 0) {
+    press_ = Held{added, s.x, s.y, reads_, tick};
+    return;
+  }
+  Step((added == 0 ? "release" + Buttons(removed, true) : "hold" + Buttons(s.buttons, false)) + Position(s.x, s.y),
+       reads_, tick);
+  held_ = s.buttons;
+  x_ = s.x, y_ = s.y, placed_ = true;
+}
+
+void SessionRecorder::KeyRead(Key key, uint64_t tick) {
+  if (!started_) {
+    started_ = true;
+    step_tick_ = tick;
+  }
+  FlushPress();
+  FlushMove();
+  const bool printable = key.code >= 32 && key.code <= 126;
+  if (printable && !typed_.empty() && typed_reads_ == reads_) {
+    typed_ += static_cast<char>(key.code);
+    return;
+  }
+  FlushTyped();
+  if (printable) {
+    Step("", reads_, tick);
+    typed_ = static_cast<char>(key.code);
+    typed_reads_ = reads_;
+    return;
+  }
+  Step(KeyStep(key), reads_, tick);
+}
+
+void SessionRecorder::Closed(uint64_t tick) {
+  FlushPress();
+  FlushTyped();
+  FlushMove();
+  Step("close", reads_, tick);
+}
+
+void SessionRecorder::Finish() {
+  FlushPress();
+  FlushTyped();
+  FlushMove();
+  out_.flush();
+}
+
+void SessionRecorder::FlushPress() {
+  if (!press_) return;
+  const Held p = *press_;
+  press_.reset();
+  Step("press" + Buttons(p.buttons, true) + Position(p.x, p.y), p.read, p.tick);
+  held_ |= p.buttons;
+  x_ = p.x, y_ = p.y, placed_ = true;
+}
+
+void SessionRecorder::FlushMove() {
+  if (!move_) return;
+  const Held m = *move_;
+  move_.reset();
+  if (placed_ && m.x == x_ && m.y == y_) return;
+  Step("move " + std::to_string(m.x) + " " + std::to_string(m.y), m.read, m.tick);
+  x_ = m.x, y_ = m.y, placed_ = true;
+}
+
+void SessionRecorder::FlushTyped() {
+  if (typed_.empty()) return;
+  // A blank at the end of a line is easily lost: those go as key codes.
+  size_t end = typed_.size();
+  while (end > 0 && typed_[end - 1] == ' ') --end;
+  if (end > 0) out_ << "type " << typed_.substr(0, end) << "\n";
+  for (size_t i = end; i < typed_.size(); ++i) out_ << "key code 32\n";
+  typed_.clear();
+  out_.flush();
+}
+
+}  // namespace pc
