@@ -105,7 +105,9 @@ bool ScriptBackend::Due(Machine& m, PollKind kind, const ScriptStep& s) {
   if (s.kind == K::kWait || s.kind == K::kReads) return true;
   if (TickOf(now_) < gate_tick_ || mouse_reads_ < gate_read_) return false;
   const bool user_read = kind == PollKind::kMouse || kind == PollKind::kKeyboard;
-  if (IsMouseStep(s.kind)) return kind == PollKind::kMouse && !m.mouse.click_pending();
+  // The read after a click sees the button up again: the user's next mouse
+  // action comes after that one.
+  if (IsMouseStep(s.kind)) return kind == PollKind::kMouse && !m.mouse.click_pending() && mouse_reads_ >= click_gate_;
   if (s.kind == K::kKey) return kind == PollKind::kKeyboard && m.keyboard.Empty();
   if (s.kind == K::kShot) return user_read || after_wait_;
   return true;  // close
@@ -127,6 +129,7 @@ void ScriptBackend::Apply(Machine& m, const ScriptStep& s) {
       break;
     case ScriptStep::Kind::kClick:
       m.mouse.HostClick(s.buttons);
+      click_gate_ = mouse_reads_ + 2;
       break;
     case ScriptStep::Kind::kWait:
       gate_tick_ = TickOf(now_) + s.ticks;

@@ -60,6 +60,7 @@ class ScriptBackend : public Backend {
   uint64_t now_ = 0;
   uint64_t gate_tick_ = 0;          // the next step waits for this clock tick
   uint64_t gate_read_ = 0;          // and for this many mouse reads in all
+  uint64_t click_gate_ = 0;         // mouse steps wait for this many reads
   uint64_t mouse_reads_ = 0;
   bool after_wait_ = false;         // the last step applied was a wait
   PollKind last_kind_ = PollKind::kClock;

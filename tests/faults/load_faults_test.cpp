@@ -139,7 +139,7 @@ TEST_P(BackdropUnreadable, TheProgramRunsOnWithWhatWasRead) {
       using namespace hotcmd_testing;
       // Without a key file: the notice, then a save that works on whatever
       // the screen shows.
-      script = kNeutralClick + "move 600 345\nwait 2\n" + Shot(out / "screen.png") + SaveSteps() + ExitSteps();
+      script = kNeutralClick + "move 600 345\n" + Shot(out / "screen.png") + SaveSteps() + ExitSteps();
     } else {
       using namespace pixsmith_test;
       dir.Write("ICONS.DAT", Library(1));

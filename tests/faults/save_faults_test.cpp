@@ -72,7 +72,7 @@ TEST_P(SaveFault, ShowsItsNoticeKeepsTheEarlierFileAndLeavesNoOther) {
       // The start-up notice of the missing file, a line typed, the save
       // answered YES: the plan comes in with that click.
       before = kNeutralClick + EditSteps(1, "new") + Click(kSaveButton) + "click left 0 345\n";
-      after = "wait 5\n" + Shot(out / "notice.png") + kNeutralClick + ExitSteps();
+      after = Shot(out / "notice.png") + kNeutralClick + ExitSteps();
       run = RunWithFaults(hotcmd::HotcmdMain, dir, before, after, c.fault);
       EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), kWriteErrorText, "CANCEL"));
       break;

@@ -130,7 +130,7 @@ std::string Click(Point p, std::string_view button) {
 }
 
 std::string BoxClick(int x, std::string_view button) {
-  return "click " + std::string(button) + " " + std::to_string(x) + " 345\nwait 3\n";
+  return "click " + std::string(button) + " " + std::to_string(x) + " 345\n";
 }
 
 std::string SaveSteps() { return Click(kSaveButton) + kFirstButton; }

@@ -50,11 +50,9 @@ constexpr Point FlagPoint(int row) { return {472, 20 * row + 30}; }
 
 std::string Click(Point p, std::string_view button = "left");
 
-// Script pieces. Inside a box the pointer is held on the button row, so a
-// click far left picks the first button and far right the last. The box
-// holds the pointer until its closing tone is over, so the steps after a
-// click in a box wait for that: a click placed earlier would be held on the
-// row too.
+// Script pieces, one user action a step. Inside a box the pointer is held on
+// the button row, so a click far left picks the first button and far right
+// the last.
 std::string BoxClick(int x, std::string_view button = "left");
 const std::string kFirstButton = BoxClick(0);
 const std::string kLastButton = BoxClick(639);

@@ -34,7 +34,7 @@ struct Scene {
     dir.WithStageFiles();
     dir.Write("MEROK.KEY", EmptyKeyFileBytes());
   }
-  std::string ShotStep(const std::string& name) const { return "wait 2\n" + Shot(out / (name + ".png")); }
+  std::string ShotStep(const std::string& name) const { return Shot(out / (name + ".png")); }
   TempDir dir;
   TempDir out;
 };

@@ -45,7 +45,7 @@ TEST(SaveFault, EveryFailureShowsWriteErrorAndKeepsTheOldFile) {
     dir.Write("MEROK.KEY", old);
     TempDir out;
     const RunResult run = RunHotcmd(dir,
-                                    EditSteps(1, "new") + Click(kSaveButton) + kFirstButton + "wait 2\n" +
+                                    EditSteps(1, "new") + Click(kSaveButton) + kFirstButton +
                                         Shot(out / "error.png") + kNeutralClick + ExitSteps(),
                                     f.plan);
     EXPECT_EQ(run.exit_code, 0);
@@ -83,8 +83,8 @@ TEST(SaveFault, ReadOnlyKeyFileGivesWriteErrorAndTheProgramGoesOn) {
   dir.Write("MEROK.KEY", old);
   dir.SetReadOnly("MEROK.KEY");
   TempDir out;
-  const RunResult run = RunHotcmd(dir, kNeutralClick + Click(kSaveButton) + kFirstButton + "wait 2\n" +
-                                           Shot(out / "error.png") + kNeutralClick + "wait 20\n" +
+  const RunResult run = RunHotcmd(dir, kNeutralClick + Click(kSaveButton) + kFirstButton +
+                                           Shot(out / "error.png") + kNeutralClick +
                                            Shot(out / "after.png") + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.script_finished);

@@ -62,7 +62,7 @@ TEST(ClickZones, TheSaveButtonAsksWithinItsEdgesOnly) {
   for (const ZonePoint& z : {ZonePoint{{312, 330}, "bottom right"}, {{196, 306}, "top left"}}) {
     SCOPED_TRACE(z.why);
     Scene s;
-    const RunResult run = RunHotcmd(s.dir, Click(z.p) + "wait 2\n" + Shot(s.out / "box.png") + kLastButton + ExitSteps());
+    const RunResult run = RunHotcmd(s.dir, Click(z.p) + Shot(s.out / "box.png") + kLastButton + ExitSteps());
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
     EXPECT_TRUE(ShowsBox(LoadShot(s.out / "box.png"), kSaveText, "YES^CANCEL"));
@@ -73,7 +73,7 @@ TEST(ClickZones, TheExitButtonAsksWithinItsEdgesOnly) {
   for (const ZonePoint& z : {ZonePoint{{328, 306}, "top left"}, {{444, 330}, "bottom right"}}) {
     SCOPED_TRACE(z.why);
     Scene s;
-    const RunResult run = RunHotcmd(s.dir, Click(z.p) + "wait 2\n" + Shot(s.out / "box.png") + kFirstButton);
+    const RunResult run = RunHotcmd(s.dir, Click(z.p) + Shot(s.out / "box.png") + kFirstButton);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
     EXPECT_TRUE(ShowsBox(LoadShot(s.out / "box.png"), kExitText, "YES^NO"));
@@ -193,7 +193,7 @@ TEST(Flags, EachClickFlipsTheFlagAndAValueOtherThan0Or1BecomesZeroFirst) {
     Scene s(keys);
     std::string script;
     for (int i = 0; i < c.clicks; ++i) script += Click(FlagPoint(7));
-    script += "wait 6\n" + Shot(s.out / "flags.png") + SaveSteps() + ExitSteps();
+    script += Shot(s.out / "flags.png") + SaveSteps() + ExitSteps();
     const RunResult run = RunHotcmd(s.dir, script);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(FlagShown(LoadShot(s.out / "flags.png"), 7), c.shown);
@@ -234,7 +234,7 @@ TEST(Exit, NoGoesBackAndYesEndsWithCode0WithoutSaving) {
   keys.lines[0] = "old";
   Scene s(keys);
   const RunResult run = RunHotcmd(s.dir, EditSteps(0, "changed") + Click(FlagPoint(0)) + Click(kExitButton) + kLastButton +
-                                             kParkPointer + "wait 2\n" + Shot(s.out / "after_no.png") + ExitSteps());
+                                             kParkPointer + Shot(s.out / "after_no.png") + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.script_finished);
   EXPECT_EQ(TonesAt(run, 100).size(), 2u);

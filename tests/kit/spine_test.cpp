@@ -232,6 +232,9 @@ TEST(Mouse, ReadMouseTakesPositionAndButtonsAndAClickLastsOneRead) {
   EXPECT_EQ(b.k->mouse.x, 200);
   EXPECT_EQ(b.k->mouse.y, 100);
   EXPECT_EQ(b.k->mouse.buttons, 2);
+  // The next read sees the button up again; then each step comes at a read.
+  kit::ReadMouse(*b.k);
+  EXPECT_EQ(b.k->mouse.buttons, 0);
   for (int i = 0; i < 3; ++i) kit::ReadMouse(*b.k);
   EXPECT_EQ(b.k->mouse.x, 10);
   EXPECT_EQ(b.k->mouse.y, 20);

@@ -72,9 +72,9 @@ TEST(PixsmithPaint, DraggingPaintsAStroke) {
   OneIcon icon;
   Script script;
   script.Pick(14).Press(CellPoint(5, 5));
-  for (int c = 6; c <= 9; ++c) script.Wait(1).Move(CellPoint(c, 5));
-  for (int r = 6; r <= 8; ++r) script.Wait(1).Move(CellPoint(9, r));
-  script.Wait(1).Release();
+  for (int c = 6; c <= 9; ++c) script.Move(CellPoint(c, 5));
+  for (int r = 6; r <= 8; ++r) script.Move(CellPoint(9, r));
+  script.Release();
   Pixels want = PlainPixels(9);
   for (int c = 5; c <= 9; ++c) At(want, c, 5) = 14;
   for (int r = 6; r <= 8; ++r) At(want, 9, r) = 14;
@@ -153,7 +153,7 @@ TEST_P(PixsmithPicker, ChoosesTheColourOfTheCellWithinItsLimits) {
   // Colour 5 is chosen first; a click outside the zone leaves it.
   Pixels want = PlainPixels(1);
   At(want, 20, 12) = static_cast<uint8_t>(c.colour);
-  EXPECT_EQ(icon.SavedAfter(Script().Pick(5).Click(c.click).Wait(1).Paint(20, 12)), want);
+  EXPECT_EQ(icon.SavedAfter(Script().Pick(5).Click(c.click).Paint(20, 12)), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,8 +184,8 @@ TEST(PixsmithPicker, WaitsForTheButtonToComeUp) {
   // Held from the picker onto the canvas: nothing is painted until the
   // button has come up and gone down again.
   Script script;
-  script.Press(PickerPoint(6)).Wait(1).Move(CellPoint(4, 4)).Wait(1).Move(CellPoint(5, 4)).Wait(1).Release();
-  script.Wait(1).Paint(6, 4);
+  script.Press(PickerPoint(6)).Move(CellPoint(4, 4)).Move(CellPoint(5, 4)).Release();
+  script.Paint(6, 4);
   Pixels want = PlainPixels(1);
   At(want, 6, 4) = 6;
   EXPECT_EQ(icon.SavedAfter(script), want);

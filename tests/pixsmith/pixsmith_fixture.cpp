@@ -171,15 +171,14 @@ Script& Script::Wait(int ticks) { return Line("wait " + std::to_string(ticks)); 
 Script& Script::Shot(const std::string& path) { return Line("shot " + path); }
 
 Script& Script::ShotAside(const std::string& path) {
-  // Seven clock changes outlast any pause the editor takes after acting.
-  return Move({630, 5}).Wait(7).Shot(path);
+  // The move comes when the editor reads the mouse again, after any pause
+  // it takes after acting; the picture at the read after that.
+  return Move({630, 5}).Shot(path);
 }
 
 Script& Script::Answer(std::string_view buttons, int k) {
-  // The box holds the pointer on its button row, so any y will do. It lets
-  // the pointer go only after its closing tone of two clock changes; a
-  // later step that moves the pointer must wait for that.
-  return Click({BoxButtonX(buttons, k), 185}).Wait(3);
+  // The box holds the pointer on its button row, so any y will do.
+  return Click({BoxButtonX(buttons, k), 185});
 }
 
 testing_support::RunResult RunEditor(const Script& script, const testing_support::TempDir& dir,

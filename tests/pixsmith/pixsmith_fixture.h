@@ -88,9 +88,7 @@ class Script {
   // until the box has let the pointer go.
   Script& Answer(std::string_view buttons, int k);
   Script& Paint(int c, int r, std::string_view button = "left") { return Click(CellPoint(c, r), button); }
-  // The picker waits for the button to come up; the wait keeps the next
-  // click from being taken for the held one.
-  Script& Pick(int colour) { return Click(PickerPoint(colour)).Wait(1); }
+  Script& Pick(int colour) { return Click(PickerPoint(colour)); }
   // The not-found notice of a start without ICONS.DAT.
   Script& DismissNotFound() { return Answer("OK", 1); }
   Script& AddIcon() { return Panel(Button::kAdd).Answer("SURE^NO", 1); }
