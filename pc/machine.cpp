@@ -53,7 +53,9 @@ uint16_t Machine::MouseReset() {
 MouseStatus Machine::MouseRead() {
   backend_.Poll(*this, PollKind::kMouse, kNever);
   const MouseStatus s = mouse.Status();
-  if (config_.recorder) config_.recorder->MouseRead(s, TickOf(backend_.Now()));
+  if (config_.recorder) {
+    config_.recorder->MouseRead(s, {mouse.min_x(), mouse.min_y(), mouse.max_x(), mouse.max_y()}, TickOf(backend_.Now()));
+  }
   return s;
 }
 

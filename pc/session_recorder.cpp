@@ -1,5 +1,6 @@
 #include "pc/session_recorder.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pc {
@@ -64,25 +65,31 @@ void SessionRecorder::Step(const std::string& step, uint64_t read, uint64_t tick
   out_.flush();
 }
 
-void SessionRecorder::MouseRead(const MouseStatus& s, uint64_t tick) {
+void SessionRecorder::Start(uint64_t tick) {
+  if (started_) return;
+  started_ = true;
+  step_tick_ = tick;
+}
+
+void SessionRecorder::MouseRead(const MouseStatus& s, const PointerLimits& limits, uint64_t tick) {
   ++reads_;
-  if (!started_) {
-    started_ = true;
-    step_tick_ = tick;
-  }
+  Start(tick);
   FlushTyped();
+  // Limits the program set since have moved the script's pointer too.
+  if (placed_) {
+    x_ = std::clamp(x_, limits.min_x, limits.max_x);
+    y_ = std::clamp(y_, limits.min_y, limits.max_y);
+  }
   if (press_) {
-    const Held p = *press_;
-    press_.reset();
-    if (s.buttons == held_ && s.x == p.x && s.y == p.y) {
-      // Down for one read only.
-      Step("click" + Buttons(p.buttons, true) + Position(p.x, p.y), p.read, p.tick);
-      x_ = p.x, y_ = p.y, placed_ = true;
-      return;
+    const int16_t px = std::clamp(press_->x, limits.min_x, limits.max_x);
+    const int16_t py = std::clamp(press_->y, limits.min_y, limits.max_y);
+    const bool click = s.buttons == held_ && s.x == px && s.y == py;
+    FlushPress(click);
+    if (placed_) {
+      x_ = std::clamp(x_, limits.min_x, limits.max_x);
+      y_ = std::clamp(y_, limits.min_y, limits.max_y);
     }
-    Step("press" + Buttons(p.buttons, true) + Position(p.x, p.y), p.read, p.tick);
-    held_ |= p.buttons;
-    x_ = p.x, y_ = p.y, placed_ = true;
+    if (click) return;  // this read saw the button up, as the click gives it
   }
   const bool moved = !placed_ || s.x != (move_ ? move_->x : x_) || s.y != (move_ ? move_->y : y_);
   if (s.buttons == held_) {
@@ -109,48 +116,59 @@ void SessionRecorder::MouseRead(const MouseStatus& s, uint64_t tick) {
 }
 
 void SessionRecorder::KeyRead(Key key, uint64_t tick) {
-  if (!started_) {
-    started_ = true;
-    step_tick_ = tick;
+  Start(tick);
+  if (press_) {
+    keys_after_press_.push_back({key, reads_, tick});
+    return;
   }
-  FlushPress();
+  TakeKey({key, reads_, tick});
+}
+
+void SessionRecorder::TakeKey(const KeyTaken& k) {
   FlushMove();
-  const bool printable = key.code >= 32 && key.code <= 126;
-  if (printable && !typed_.empty() && typed_reads_ == reads_) {
-    typed_ += static_cast<char>(key.code);
+  const bool printable = k.key.code >= 32 && k.key.code <= 126;
+  if (printable && !typed_.empty() && typed_reads_ == k.reads) {
+    typed_ += static_cast<char>(k.key.code);
     return;
   }
   FlushTyped();
   if (printable) {
-    Step("", reads_, tick);
-    typed_ = static_cast<char>(key.code);
-    typed_reads_ = reads_;
+    Step("", k.reads, k.tick);
+    typed_ = static_cast<char>(k.key.code);
+    typed_reads_ = k.reads;
     return;
   }
-  Step(KeyStep(key), reads_, tick);
+  Step(KeyStep(k.key), k.reads, k.tick);
 }
 
 void SessionRecorder::Closed(uint64_t tick) {
-  FlushPress();
+  FlushPress(false);
   FlushTyped();
   FlushMove();
   Step("close", reads_, tick);
 }
 
 void SessionRecorder::Finish() {
-  FlushPress();
+  // The program ended after the read that saw the press: no read sees it
+  // held any more, so it was a click.
+  FlushPress(true);
   FlushTyped();
   FlushMove();
   out_.flush();
 }
 
-void SessionRecorder::FlushPress() {
+void SessionRecorder::FlushPress(bool click) {
   if (!press_) return;
   const Held p = *press_;
   press_.reset();
-  Step("press" + Buttons(p.buttons, true) + Position(p.x, p.y), p.read, p.tick);
-  held_ |= p.buttons;
+  // Presses and clicks always say where: that is what a reader looks for.
+  Step((click ? "click" : "press") + Buttons(p.buttons, true) + " " + std::to_string(p.x) + " " + std::to_string(p.y),
+       p.read, p.tick);
+  if (!click) held_ |= p.buttons;
   x_ = p.x, y_ = p.y, placed_ = true;
+  std::vector<KeyTaken> keys;
+  keys.swap(keys_after_press_);
+  for (const KeyTaken& k : keys) TakeKey(k);
 }
 
 void SessionRecorder::FlushMove() {

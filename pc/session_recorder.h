@@ -6,8 +6,11 @@
 // while a button is held (where the number of reads decides how often a held
 // button acts), `reads N` keeps the count exact; while no button is held the
 // program is waiting for the user, and `wait N` keeps the time the user took.
-// A press seen by one read and gone at the next is a `click`; moves without a
-// button held are kept back and only the last one is written, when needed.
+// A press seen by one read and gone at the next is a `click` (keys read in
+// between come after it); moves without a button held are kept back and only
+// the last one is written, when needed. Where the program itself moved the
+// pointer by confining it, no step is needed: the script's pointer is
+// confined the same way.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +18,24 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
 
 namespace pc {
 
+// The driver's limits for the pointer at a read.
+struct PointerLimits {
+  int16_t min_x = 0, min_y = 0, max_x = 639, max_y = 349;
+};
+
 class SessionRecorder {
  public:
   // Starts the script with a comment line naming the program and the date.
   SessionRecorder(std::ostream& out, std::string_view program, std::string_view date);
 
-  void MouseRead(const MouseStatus& s, uint64_t tick);
+  void MouseRead(const MouseStatus& s, const PointerLimits& limits, uint64_t tick);
   void KeyRead(Key key, uint64_t tick);
   // The window was closed.
   void Closed(uint64_t tick);
@@ -40,10 +49,18 @@ class SessionRecorder {
     uint64_t read;
     uint64_t tick;
   };
+  struct KeyTaken {
+    Key key;
+    uint64_t reads;
+    uint64_t tick;
+  };
   // Writes the step taken at mouse read `read` (0: not a mouse read) and
   // clock tick `tick`, after what keeps it at its place.
   void Step(const std::string& step, uint64_t read, uint64_t tick);
-  void FlushPress();
+  void Start(uint64_t tick);
+  void TakeKey(const KeyTaken& k);
+  // A press waiting for the next read: a click, or a press that stays.
+  void FlushPress(bool click);
   void FlushMove();
   void FlushTyped();
   std::string Position(int16_t x, int16_t y) const;
@@ -59,6 +76,7 @@ class SessionRecorder {
   uint64_t step_tick_ = 0;
   bool started_ = false;
   std::optional<Held> press_;  // may turn out to be a click
+  std::vector<KeyTaken> keys_after_press_;
   std::optional<Held> move_;   // a move without a button held
   std::string typed_;          // printable keys read one after another
   uint64_t typed_reads_ = 0;

@@ -36,8 +36,8 @@ step "a double click on SAVE" double_click 250 318
 sleep 1
 box_after_double_click=$(shot)
 [ "$(stat -c %i MEROK.KEY)" = "$inode" ] || xsession_fail "the double click on SAVE saved without a YES"
-step "NO in Save F-Keys?" click 337 185
-[ "$(stat -c %i MEROK.KEY)" = "$inode" ] || xsession_fail "NO saved the key file"
+step "CANCEL in Save F-Keys?" click 337 185
+[ "$(stat -c %i MEROK.KEY)" = "$inode" ] || xsession_fail "CANCEL saved the key file"
 
 step "SAVE" click 250 318
 [ "$(shot)" = "$box_after_double_click" ] || xsession_fail "the double click on SAVE did not leave the box open"

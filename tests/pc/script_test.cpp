@@ -50,6 +50,26 @@ TEST(Script, ReadsEveryKindOfStep) {
   EXPECT_EQ(s[18].path, "out.png");
 }
 
+TEST(Script, ReadsTheStepsARecordingUses) {
+  auto parse = pc::ParseScript("press left right 5 6\nrelease right\nhold\nhold middle 7 8\nreads 12\nclose\n");
+  ASSERT_EQ(parse.error_line, 0) << parse.error_text;
+  const auto& s = parse.steps;
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(s[0].kind, ScriptStep::Kind::kPress);
+  EXPECT_EQ(s[0].buttons, 3);
+  EXPECT_TRUE(s[0].has_position);
+  EXPECT_EQ(s[0].x, 5);
+  EXPECT_EQ(s[1].buttons, 2);
+  EXPECT_FALSE(s[1].has_position);
+  EXPECT_EQ(s[2].kind, ScriptStep::Kind::kHold);
+  EXPECT_EQ(s[2].buttons, 0);  // hold without a name: none held
+  EXPECT_EQ(s[3].buttons, 4);
+  EXPECT_EQ(s[3].y, 8);
+  EXPECT_EQ(s[4].kind, ScriptStep::Kind::kReads);
+  EXPECT_EQ(s[4].ticks, 12u);
+  EXPECT_EQ(s[5].kind, ScriptStep::Kind::kClose);
+}
+
 TEST(Script, TypeTakesTheRestOfTheLineInCodePage437) {
   auto parse = pc::ParseScript("type C:\\DOS\\EDIT.EXE # not a comment\ntype \xC3\xA9\xE2\x82\xAC!\n");
   std::string typed;
@@ -62,6 +82,8 @@ TEST(Script, AnUnreadableStepNamesItsLine) {
       {"move 1\n", 1},        {"move 1 2\njump\n", 2}, {"press both\n", 1},   {"wait\n", 1},
       {"wait -1\n", 1},       {"key Foo\n", 1},        {"key code 0\n", 1},   {"key code 1 2\n", 1},
       {"key F13\n", 1},       {"click 1\n", 1},        {"shot\n", 1},         {"\n\nclick left 1 2 3\n", 3},
+      {"reads\n", 1},         {"reads -2\n", 1},      {"close now\n", 1},   {"hold left 5\n", 1},
+      {"press 1 2 left\n", 1},
   };
   for (auto [text, line] : cases) {
     auto parse = pc::ParseScript(text);
@@ -133,6 +155,41 @@ TEST(ScriptBackend, AKeyThatIsNeverReadEndsTheRunInsteadOfHanging) {
   testing_support::TempDir dir;
   auto r = testing_support::RunScripted(NeverReadsKeys, "key Enter\n", dir.path());
   EXPECT_EQ(r.exit_code, pc::kScriptExhausted);
+}
+
+// Draws a bar as long as the clock has ticked, ten pixels a tick, and polls
+// nothing but the clock.
+int ClockBar(pc::Machine& m) {
+  int16_t d = pc::kDriverVga, mode = pc::kModeVgaMed;
+  m.graph.InitGraph(d, mode, "");
+  m.graph.SetFillStyle(pc::kSolidFill, 4);
+  for (uint16_t last = m.DosTime(); pc::TickOf(m.backend().Now()) < 20;) {
+    const uint16_t now = m.DosTime();
+    if (now == last) continue;
+    last = now;
+    m.graph.Bar(0, 0, static_cast<int>(10 * pc::TickOf(m.backend().Now())) - 1, 9);
+  }
+  return 0;
+}
+
+TEST(ScriptBackend, AShotRightAfterAWaitIsTakenAsSoonAsTheTicksHavePassed) {
+  testing_support::TempDir dir;
+  dir.WithStageFiles();
+  // The picture once five ticks have passed: the program has drawn the
+  // fifth and not yet the sixth.
+  auto r = testing_support::RunScripted(ClockBar, "wait 5\nshot " + (dir / "a.png") + "\n", dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(r.script_finished);
+  auto shot = pc::ReadPng(dir / "a.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(testing_support::RgbAt(*shot, 49, 5), 0xAA0000u);
+  EXPECT_EQ(testing_support::RgbAt(*shot, 50, 5), 0x000000u);
+  // Without the wait the shot waits for a mouse or keyboard read, which
+  // this program never makes.
+  auto never = testing_support::RunScripted(ClockBar, "shot " + (dir / "b.png") + "\n", dir.path());
+  EXPECT_EQ(never.exit_code, 0);
+  EXPECT_FALSE(never.script_finished);
+  EXPECT_FALSE(dir.Exists("b.png"));
 }
 
 int Draws(pc::Machine& m) {

@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "pc/session_recorder.h"
 
 namespace testing_support {
 
@@ -71,6 +75,12 @@ RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std
   config.heap_bytes = options.heap_bytes;
   config.dir = dir;
   config.text_capture = &result.text;
+  std::ostringstream record;
+  std::optional<pc::SessionRecorder> recorder;
+  if (options.record) {
+    recorder.emplace(record, "test", "today");
+    config.recorder = &*recorder;
+  }
   pc::Machine machine(backend, config);
   if (!options.faults.empty()) {
     EXPECT_TRUE(machine.files.InjectFaults(options.faults));
@@ -80,6 +90,10 @@ RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std
   result.tones = backend.tones();
   result.end_us = backend.Now();
   result.script_finished = backend.finished_script();
+  if (recorder) {
+    recorder->Finish();
+    *options.record = record.str();
+  }
   return result;
 }
 

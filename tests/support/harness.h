@@ -55,6 +55,7 @@ struct RunOptions {
   bool display_available = true;
   size_t heap_bytes = 420 * 1024;
   std::string faults;                 // e.g. "write:1"
+  std::string* record = nullptr;      // the session as MEROK_RECORD writes it
 };
 
 // Runs the program on a fresh machine with the script; `dir` is its current
