@@ -346,10 +346,16 @@ TEST_F(WindowBackendOnDisplay, ClosingTheWindowEndsTheProgramWithCodeZero) {
   Push(e);
   EXPECT_EQ(EndCode([&] { m_->MouseRead(); }), 0);
 
+  // The end above left the poll in the middle of SDL's event queue, behind
+  // SDL's own marker for the end of one round of polling: the next round may
+  // stop at that marker, so the quit comes at the round after.
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);
-  EXPECT_EQ(EndCode([&] { m_->DosTime(); }), 0);
+  EXPECT_EQ(EndCode([&] {
+              for (int i = 0; i < 3; ++i) m_->DosTime();
+            }),
+            0);
 }
 
 TEST_F(WindowBackendOnDisplay, TheSpeakerPlaysOrStaysSilentWithoutAWord) {
