@@ -92,10 +92,11 @@ TEST(Sheet, WrittenSheetsReadBackToTheSameIconsAtEveryScale) {
     SCOPED_TRACE(std::to_string(c.count) + " icons at scale " + std::to_string(c.scale));
     const std::vector<IconPixels> icons = RandomIcons(c.count, static_cast<uint32_t>(c.count));
     const std::vector<uint8_t> png = merokfile::EncodeSheet(merokfile::LayOutSheet(icons, c.scale), grey);
-    const merokfile::SheetRead read = merokfile::ReadSheet(Decoded(png), kEga);
+    const merokfile::SheetRead read = merokfile::ReadSheet(Decoded(png), grey);
     ASSERT_TRUE(read.icons) << read.error;
     EXPECT_EQ(*read.icons, icons);
     EXPECT_EQ(read.layout->scale, c.scale);
+    EXPECT_EQ(read.recoloured, 0u);
   }
 }
 
