@@ -368,7 +368,12 @@ int main(int argc, char** argv) {
     }
   } catch (const Failure& failure) {
     std::cout.flush();
-    std::cerr << "merokfile: " << failure.what() << "\n";
+    // A usage error reads as the parser's own do.
+    if (failure.exit_code() == kExitBadUsage) {
+      std::cerr << cli_words::UsageMessage("merokfile", failure.what());
+    } else {
+      std::cerr << "merokfile: " << failure.what() << "\n";
+    }
     return failure.exit_code();
   }
   std::cout.flush();
