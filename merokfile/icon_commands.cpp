@@ -175,8 +175,9 @@ void IconsImport(const IconsImportOptions& options, std::ostream& err) {
     if (!sheet.icons) BadInput(name + ": " + sheet.error + "; nothing written");
     if (sheet.icons->empty()) err << "note: " << name << " holds no icon\n";
     if (sheet.recoloured > 0) {
-      err << "note: " << name << ": the palette of the picture is not in the shell's order; " << sheet.recoloured
-          << " pixels were matched by their colour\n";
+      err << "note: " << name << ": " << sheet.recoloured
+          << " pixels have a palette entry that is not the shell's colour for its number (a paint program's own"
+             " order); matched by their colour\n";
     }
     for (const auto& [i, j] : SameColours(colours, sheet.by_colour)) {
       err << "note: " << name << ": colours " << i << " and " << j << " both show as "
@@ -194,8 +195,8 @@ void IconsImport(const IconsImportOptions& options, std::ostream& err) {
     BadInput(what + "; the icon editor holds at most " + std::to_string(kMaxIcons) + "; nothing written");
   }
   if (!options.append && before && *before > 0) {
-    err << "note: " << library.Shown() << " held " << *before << (*before == 1 ? " icon" : " icons") << "; it now holds "
-        << records.size() << " (--append keeps the icons there)\n";
+    err << "note: the " << *before << (*before == 1 ? " icon" : " icons") << " of " << library.Shown()
+        << " are replaced by " << records.size() << " (--append keeps them)\n";
   }
   WriteShellFile(library, JoinLibrary(records), err);
 }

@@ -191,8 +191,8 @@ void Encode(pc::DosFiles& files, const std::string& in, const std::string& out) 
   if (png.status != ppp::PngStatus::kOk) Refuse(kBadInput, name + " " + png.message);
   if (png.recoloured > 0) {
     std::fprintf(stderr,
-                 "pppconv: note: the palette of %s is not in the programs' order; %zu pixels took the number "
-                 "of their colour\n",
+                 "pppconv: note: %s: %zu pixels have a palette entry that is not in the programs' order; they "
+                 "took the number of their colour\n",
                  name.c_str(), png.recoloured);
   }
   WriteOutput(files, out, ppp::EncodePicture(png.image.pixels, png.image.palette));

@@ -117,7 +117,7 @@ TEST(PaletteOrder, AnyPaintProgramsPaletteOrderImportsTheColoursOneSees) {
     const ProgramRun run = RunMerokfile(dir.path(), {"icons", "import", "painted.png", "-f", "NEW.DAT"});
     ASSERT_EQ(run.exit_code, kDone) << Explain(run);
     EXPECT_EQ(dir.Read("NEW.DAT"), library);
-    EXPECT_EQ(Has(run.err, "not in the shell's order"), order.noted) << run.err;
+    EXPECT_EQ(Has(run.err, "not the shell's colour for its number"), order.noted) << run.err;
   }
 }
 
@@ -387,7 +387,7 @@ TEST(Notes, WhatIsDroppedOrChangedIsNotedAndTheCommandGoesOn) {
       {"a pixel in the gap", [&](const TempDir& d) { d.Write("in.png", gap_png); },
        {"icons", "import", "in.png"}, "in.png: 1 painted pixels in the gaps between the icons (the first at (35, 10))"},
       {"a library replaced", [&](const TempDir& d) { d.Write("ICONS.DAT", SampleLibrary(5, 1)); d.Write("in.png", gap_png); },
-       {"icons", "import", "in.png"}, "ICONS.DAT held 5 icons; it now holds 2 (--append keeps the icons there)"},
+       {"icons", "import", "in.png"}, "the 5 icons of ICONS.DAT are replaced by 2 (--append keeps them)"},
       {"trailing bytes and keys set", [&](const TempDir& d) { d.Write("MEROK.KEY", with_trailing); },
        {"keys", "set", "F1", "X"}, "the 3 bytes after the table in MEROK.KEY are dropped"},
       {"trailing bytes and keys clear", [&](const TempDir& d) { d.Write("MEROK.KEY", with_trailing); },
