@@ -41,7 +41,7 @@ std::optional<int> DescriptorOf(const std::string& path) {
   char resolved[PATH_MAX];
   if (!::realpath(DirOf(path).c_str(), resolved)) return std::nullopt;
   const std::string dir = resolved;
-  if (dir != "/proc/self/fd" && dir != "/dev/fd" && dir != "/proc/" + std::to_string(::getpid()) + "/fd") {
+  if (dir != "/proc/self/fd" && dir != "/dev/fd" && dir != std::string("/proc/").append(std::to_string(::getpid())).append("/fd")) {
     return std::nullopt;
   }
   return std::atoi(base.c_str());
@@ -279,7 +279,7 @@ DosFile DosFiles::WriteDescriptor(int fd) {
   f.dos_ = this;
   f.error_ = kDosAccessDenied;
   f.way_ = WriteWay::kDirect;
-  f.target_path_ = "/dev/fd/" + std::to_string(fd);
+  f.target_path_ = std::string("/dev/fd/").append(std::to_string(fd));
   f.fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (f.fd_ < 0) {
     f.Failed(errno);

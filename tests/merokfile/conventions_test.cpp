@@ -47,7 +47,7 @@ const std::vector<Rgba> kEga = {
 
 std::vector<uint8_t> TwelveKeys(const std::string& f01) {
   std::string text = "F01 on " + f01 + "\n";
-  for (int k = 2; k <= 12; ++k) text += "F" + std::to_string(k) + " off\n";
+  for (int k = 2; k <= 12; ++k) text += std::string("F").append(std::to_string(k)).append(" off\n");
   return Bytes(text);
 }
 
@@ -185,7 +185,7 @@ TEST(KeyEscapes, OnlyTheCodesShowEscapesAreReadAsEscapes) {
 TEST(KeyEscapes, FlagWordsAreReadWithoutRegardToCase) {
   TempDir dir;
   std::string text = "F01 ON  A\nF02 Off B\nF03 OFF(7) C\nF04 oN\n";
-  for (int k = 5; k <= 12; ++k) text += "F" + std::to_string(k) + " off\n";
+  for (int k = 5; k <= 12; ++k) text += std::string("F").append(std::to_string(k)).append(" off\n");
   dir.Write("keys.txt", text);
   const ProgramRun run = RunMerokfile(dir.path(), {"keys", "load", "keys.txt"});
   ASSERT_EQ(run.exit_code, kDone) << Explain(run);

@@ -209,9 +209,10 @@ TEST(DosWriter, DevicesPipesAndDescriptorsAreWrittenDirectly) {
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  fs::create_symlink("/dev/fd/" + std::to_string(ends[1]), dir / "out");
-  for (const std::string& path : {dir / "fifo", "/dev/fd/" + std::to_string(ends[1]), dir / "out",
-                                  "/proc/self/fd/" + std::to_string(ends[1])}) {
+  const std::string fd_path = std::string("/dev/fd/").append(std::to_string(ends[1]));
+  fs::create_symlink(fd_path, dir / "out");
+  for (const std::string& path : {dir / "fifo", fd_path, dir / "out",
+                                  std::string("/proc/self/fd/").append(std::to_string(ends[1]))}) {
     SCOPED_TRACE(path);
     const bool fifo = path == dir / "fifo";
     std::string got;

@@ -221,11 +221,11 @@ TEST(Pppconv, ABadInputFileExitsWith1AndWritesNothing) {
     std::vector<std::string> says;
   };
   const std::vector<Case> cases = {
-      {"missing PNG", {"encode", dir / "none.png", dir / "out"}, {"cannot read " + (dir / "none.png") + ": No such file"}},
+      {"missing PNG", {"encode", dir / "none.png", dir / "out"}, {std::string("cannot read ").append(dir / "none.png").append(": No such file")}},
       {"not a PNG", {"encode", dir / "text.png", dir / "out"}, {"not a PNG"}},
       {"wrong size", {"encode", dir / "small.png", dir / "out"}, {"640x349", "640x350"}},
       {"too many colours", {"encode", dir / "many.png", dir / "out"}, {"17 colours"}},
-      {"a directory", {"encode", dir.path(), dir / "out"}, {"cannot read " + dir.path() + ": Is a directory"}},
+      {"a directory", {"encode", dir.path(), dir / "out"}, {std::string("cannot read ").append(dir.path()).append(": Is a directory")}},
       {"missing picture", {"decode", dir / "none.ppp", dir / "out"}, {"cannot read", "No such file or directory"}},
       {"a PNG to decode", {"decode", dir / "small.png", dir / "out"}, {"PNG"}},
       {"shorter than a trailer", {"decode", dir / "short.ppp", dir / "out"}, {"768 bytes", "769"}},
@@ -260,7 +260,7 @@ TEST(Pppconv, AnOutputThatCannotBeWrittenExitsWith1AndGivesTheReason) {
     SCOPED_TRACE(args[0]);
     const Outcome o = RunPppconv(dir, args);
     EXPECT_EQ(o.code, 1);
-    EXPECT_EQ(o.err, "pppconv: cannot create " + args[2] + ": No such file or directory; nothing written\n");
+    EXPECT_EQ(o.err, std::string("pppconv: cannot create ").append(args[2]).append(": No such file or directory; nothing written\n"));
   }
 }
 
@@ -457,7 +457,7 @@ TEST(Pppconv, NotesAndWritingInPlaceNeverStopTheConversion) {
   dir.Write("cut.ppp", cut);
   const Outcome o = RunPppconv(dir, {"decode", dir / "cut.ppp", dir / "cut.png"});
   EXPECT_EQ(o.code, 0) << o.err;
-  EXPECT_NE(o.err.find("pppconv: note: the picture data of " + (dir / "cut.ppp") + " ends after 100 of 350 rows"),
+  EXPECT_NE(o.err.find(std::string("pppconv: note: the picture data of ").append(dir / "cut.ppp").append(" ends after 100 of 350 rows")),
             std::string::npos)
       << o.err;
 
@@ -465,7 +465,7 @@ TEST(Pppconv, NotesAndWritingInPlaceNeverStopTheConversion) {
   dir.Write("out.png", std::string_view("old"));
   const Outcome in_place = RunPppconv(dir, {"decode", dir / "cut.ppp", dir / "out.png"}, "", {"MEROK_FAULT=create:1"});
   EXPECT_EQ(in_place.code, 0) << in_place.err;
-  EXPECT_NE(in_place.err.find("no new file can be made beside " + (dir / "out.png") + "; it is emptied and written in place"),
+  EXPECT_NE(in_place.err.find(std::string("no new file can be made beside ").append(dir / "out.png").append("; it is emptied and written in place")),
             std::string::npos)
       << in_place.err;
   EXPECT_EQ(dir.Read("out.png"), dir.Read("cut.png"));
