@@ -53,7 +53,7 @@ struct KeysLoadOptions {
   std::string file = "MEROK.KEY";
   std::string input;  // "-" for standard input
 };
-void KeysLoad(const KeysLoadOptions& options, std::istream& in, std::ostream& err);
+void KeysLoad(const KeysLoadOptions& options, std::ostream& err);
 
 struct PalShowOptions {
   std::string file = "MEROK.PAL";

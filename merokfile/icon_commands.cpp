@@ -1,7 +1,11 @@
 // icons export and icons import.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 #include "merokfile/commands.h"
 #include "merokfile/failure.h"
@@ -28,10 +32,55 @@ std::string EachName(size_t n) {
   return name;
 }
 
-void WritePicture(const std::string& path, const IndexedPicture& picture, const Palette& palette) {
+void WritePicture(const std::string& path, const IndexedPicture& picture, const Palette& palette, std::ostream& err) {
   const std::vector<uint8_t> png = EncodeSheet(picture, ScreenColours(palette));
   if (png.empty()) BadInput("cannot make the picture " + path);
-  WriteOtherFile(path, png);
+  WriteOtherFile(path, png, err);
+}
+
+std::string Hex(Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
+  return text;
+}
+
+// Pairs of colour numbers (lower first) that the screen shows alike; only
+// pairs whose lower number is in `lower` (a bit mask) when it is given.
+std::vector<std::pair<int, int>> SameColours(const std::array<Rgb, kColours>& colours, uint16_t lower = 0xFFFF) {
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 0; i < kColours; ++i) {
+    if ((lower & (1u << i)) == 0) continue;
+    for (int j = i + 1; j < kColours; ++j) {
+      if (colours[static_cast<size_t>(i)] == colours[static_cast<size_t>(j)]) pairs.emplace_back(i, j);
+    }
+  }
+  return pairs;
+}
+
+// The number of an ICONnn.PNG name (any case), 0 for any other name.
+int EachNumber(const std::string& name) {
+  if (name.size() != 10) return 0;
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.compare(0, 4, "ICON") != 0 || upper.compare(6, 4, ".PNG") != 0) return 0;
+  if (!std::isdigit(static_cast<unsigned char>(upper[4])) || !std::isdigit(static_cast<unsigned char>(upper[5]))) return 0;
+  return (upper[4] - '0') * 10 + (upper[5] - '0');
+}
+
+// Pictures of an earlier export that numbers beyond `count` left in the folder.
+void NoteStalePictures(const std::string& dir, size_t count, std::ostream& err) {
+  std::vector<std::string> stale;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (static_cast<size_t>(EachNumber(name)) > count) stale.push_back(name);
+  }
+  if (stale.empty()) return;
+  std::sort(stale.begin(), stale.end());
+  err << "note: " << dir << " still holds " << stale.size() << (stale.size() == 1 ? " picture" : " pictures")
+      << " of an earlier export beyond the " << count << " written (";
+  for (size_t i = 0; i < stale.size(); ++i) err << (i > 0 ? ", " : "") << stale[i];
+  err << "); left as they are, and `icons import` of the folder would take them too\n";
 }
 
 }  // namespace
@@ -49,6 +98,11 @@ void IconsExport(const IconsExportOptions& options, std::ostream& err) {
     BadUsage("the picture would overwrite " + source + " itself");
   }
   const Palette palette = ColoursForLibrary(library, options.palette, options.standard, err);
+  const auto screen = ScreenColours(palette);
+  for (const auto& [i, j] : SameColours(screen)) {
+    err << "note: colours " << i << " and " << j << " both show as " << Hex(screen[static_cast<size_t>(i)])
+        << "; a paint program may make them one, and an import then takes " << i << "\n";
+  }
 
   const IconLibrary parts = SplitLibrary(*bytes);
   if (parts.partial_bytes > 0) {
@@ -67,7 +121,7 @@ void IconsExport(const IconsExportOptions& options, std::ostream& err) {
   }
 
   if (!options.output.empty()) {
-    WritePicture(options.output, LayOutSheet(icons, options.scale), palette);
+    WritePicture(options.output, LayOutSheet(icons, options.scale), palette, err);
     return;
   }
   // Refuse before writing the first picture rather than stop half way.
@@ -80,9 +134,10 @@ void IconsExport(const IconsExportOptions& options, std::ostream& err) {
   if (!fs::is_directory(options.each_dir)) BadInput("cannot make the folder " + options.each_dir);
   for (size_t i = 0; i < icons.size(); ++i) {
     const std::string path = (fs::path(options.each_dir) / EachName(i + 1)).string();
-    WritePicture(path, LayOutSheet(std::span(&icons[i], 1), options.scale), palette);
+    WritePicture(path, LayOutSheet(std::span(&icons[i], 1), options.scale), palette, err);
   }
   if (icons.empty()) err << "note: " << source << " holds no icons; no pictures written\n";
+  NoteStalePictures(options.each_dir, icons.size(), err);
 }
 
 void IconsImport(const IconsImportOptions& options, std::ostream& err) {
@@ -93,6 +148,8 @@ void IconsImport(const IconsImportOptions& options, std::ostream& err) {
   const auto colours = ScreenColours(palette);
 
   std::vector<IconRecord> records;
+  // The icons there now: kept with --append, else replaced (a note says so).
+  std::optional<size_t> before;
   if (options.append) {
     if (const auto bytes = ReadShellFile(library, kMaxLibraryFile)) {
       IconLibrary parts = SplitLibrary(*bytes);
@@ -102,14 +159,34 @@ void IconsImport(const IconsImportOptions& options, std::ostream& err) {
       }
       records = std::move(parts.records);
     }
+  } else if (ShellFileExists(library)) {
+    // Only counted for the note; a library that cannot be read is replaced all the same.
+    try {
+      if (const auto bytes = ReadShellFile(library, kMaxLibraryFile)) before = SplitLibrary(*bytes).records.size();
+    } catch (const Failure&) {
+    }
   }
   const size_t kept = records.size();
   for (const std::string& input : options.inputs) {
+    const std::string name = InputName(input);
     const PngRead png = DecodePng(ReadOtherFile(input, kMaxPictureFile));
-    if (!png.picture) BadInput(input + ": " + png.error + "; nothing written");
+    if (!png.picture) BadInput(name + ": " + png.error + "; nothing written");
     const SheetRead sheet = ReadSheet(*png.picture, colours);
-    if (!sheet.icons) BadInput(input + ": " + sheet.error + "; nothing written");
-    if (sheet.icons->empty()) err << "note: " << input << " holds no icon\n";
+    if (!sheet.icons) BadInput(name + ": " + sheet.error + "; nothing written");
+    if (sheet.icons->empty()) err << "note: " << name << " holds no icon\n";
+    if (sheet.recoloured > 0) {
+      err << "note: " << name << ": " << sheet.recoloured
+          << " pixels have a palette entry that is not the shell's colour for its number (a paint program's own"
+             " order); matched by their colour\n";
+    }
+    for (const auto& [i, j] : SameColours(colours, sheet.by_colour)) {
+      err << "note: " << name << ": colours " << i << " and " << j << " both show as "
+          << Hex(colours[static_cast<size_t>(i)]) << "; pixels matched by colour became " << i << "\n";
+    }
+    if (sheet.gap_pixels > 0) {
+      err << "note: " << name << ": " << sheet.gap_pixels << " painted pixels in the gaps between the icons (the first at ("
+          << sheet.first_gap.first << ", " << sheet.first_gap.second << ")); left out\n";
+    }
     for (const IconPixels& icon : *sheet.icons) records.push_back(RecordOf(icon));
   }
   if (records.size() > kMaxIcons) {
@@ -117,7 +194,11 @@ void IconsImport(const IconsImportOptions& options, std::ostream& err) {
     if (kept > 0) what += " (" + std::to_string(kept) + " already in " + library.Shown() + ")";
     BadInput(what + "; the icon editor holds at most " + std::to_string(kMaxIcons) + "; nothing written");
   }
-  WriteShellFile(library, JoinLibrary(records));
+  if (!options.append && before && *before > 0) {
+    err << "note: the " << *before << (*before == 1 ? " icon" : " icons") << " of " << library.Shown()
+        << " are replaced by " << records.size() << " (--append keeps them)\n";
+  }
+  WriteShellFile(library, JoinLibrary(records), err);
 }
 
 }  // namespace merokfile

@@ -1,7 +1,6 @@
 // keys show, keys set, keys clear and keys load.
 #include <functional>
-#include <iostream>
-#include <iterator>
+#include <ostream>
 
 #include "merokfile/commands.h"
 #include "merokfile/failure.h"
@@ -32,15 +31,24 @@ int KeyIndex(const std::string& name) {
   return *key;
 }
 
+// The note for bytes after the table that a write of the table drops.
+void NoteDroppedTrailing(const ShellPath& path, const KeyTable& table, std::ostream& err) {
+  if (table.trailing.empty()) return;
+  err << "note: the " << table.trailing.size() << " bytes after the table in " << path.Shown()
+      << " are dropped (the shell ignores them)\n";
+}
+
 // Changes one key of the table in the file (a fresh table when there is
 // none) and writes it back.
-void ChangeKey(const std::string& file, const std::function<void(KeyTable&)>& change) {
+void ChangeKey(const std::string& file, const std::function<void(KeyTable&)>& change, std::ostream& err) {
   const ShellPath path = ShellPath::Of(file);
   CheckWritable(path);
   KeyTable table;
   if (auto existing = ReadKeyTable(path, "; nothing written")) table = std::move(*existing);
+  NoteDroppedTrailing(path, table, err);
+  table.trailing.clear();
   change(table);
-  WriteShellFile(path, SerializeKeyTable(table));
+  WriteShellFile(path, SerializeKeyTable(table), err);
 }
 
 }  // namespace
@@ -59,7 +67,7 @@ void KeysShow(const KeysShowOptions& options, std::ostream& out, std::ostream& e
   out << FormatKeyLines(*table);
 }
 
-void KeysSet(const KeysSetOptions& options, std::ostream&) {
+void KeysSet(const KeysSetOptions& options, std::ostream& err) {
   const int key = KeyIndex(options.key);
   if (!options.text && !options.on) BadUsage("give the key a text, --on or --off");
   std::optional<std::string> command;
@@ -76,32 +84,34 @@ void KeysSet(const KeysSetOptions& options, std::ostream&) {
     const auto index = static_cast<size_t>(key);
     if (command) table.commands[index] = *command;
     if (options.on) table.flags[index] = *options.on ? kFlagOn : kFlagOff;
-  });
+  }, err);
 }
 
-void KeysClear(const KeysClearOptions& options, std::ostream&) {
+void KeysClear(const KeysClearOptions& options, std::ostream& err) {
   const int key = KeyIndex(options.key);
   ChangeKey(options.file, [&](KeyTable& table) {
     table.commands[static_cast<size_t>(key)].clear();
     table.flags[static_cast<size_t>(key)] = kFlagOff;
-  });
+  }, err);
 }
 
-void KeysLoad(const KeysLoadOptions& options, std::istream& in, std::ostream&) {
+void KeysLoad(const KeysLoadOptions& options, std::ostream& err) {
   const ShellPath path = ShellPath::Of(options.file);
   CheckWritable(path);
-  std::string text;
-  std::string source = options.input;
-  if (options.input == "-") {
-    source = "standard input";
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } else {
-    const std::vector<uint8_t> bytes = ReadOtherFile(options.input, kMaxKeyText);
-    text.assign(bytes.begin(), bytes.end());
-  }
+  const std::vector<uint8_t> bytes = ReadOtherFile(options.input, kMaxKeyText);
+  const std::string text(bytes.begin(), bytes.end());
   const KeyLinesRead read = ParseKeyLines(text);
-  if (!read.table) BadInput(source + ": " + read.error + "; nothing written");
-  WriteShellFile(path, SerializeKeyTable(*read.table));
+  if (!read.table) BadInput(InputName(options.input) + ": " + read.error + "; nothing written");
+  if (ShellFileExists(path)) {
+    // Only looked at for the note; any file there is replaced all the same.
+    try {
+      if (const auto old = ReadShellFile(path, kMaxKeyFile)) {
+        if (const KeyTableRead table = ParseKeyTable(*old); table.table) NoteDroppedTrailing(path, *table.table, err);
+      }
+    } catch (const Failure&) {
+    }
+  }
+  WriteShellFile(path, SerializeKeyTable(*read.table), err);
 }
 
 }  // namespace merokfile

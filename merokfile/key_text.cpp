@@ -1,5 +1,6 @@
 #include "merokfile/key_text.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "pc/cp437.h"
@@ -63,9 +64,15 @@ bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || 
 
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
-// Whether text at i starts with \xNN.
+// The codes that keys show writes as \xNN: control codes, 127, 255, the
+// blank (escaped at either end of a line) and the backslash itself.
+bool EscapedCode(int code) { return code < 0x20 || code == 0x7F || code == 0xFF || code == ' ' || code == '\\'; }
+
+// Whether text at i starts with \xNN for one of those codes. Any other \x
+// is text as it stands, so DOS paths such as C:\TOOLS\xed.com read as typed.
 bool EscapeAt(std::string_view text, size_t i) {
-  return text.size() - i >= 4 && text[i] == '\\' && text[i + 1] == 'x' && IsHex(text[i + 2]) && IsHex(text[i + 3]);
+  return text.size() - i >= 4 && text[i] == '\\' && text[i + 1] == 'x' && IsHex(text[i + 2]) && IsHex(text[i + 3]) &&
+         EscapedCode(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
 }
 
 std::string HexEscape(uint8_t b) {
@@ -179,15 +186,18 @@ KeyLinesRead ParseKeyLines(std::string_view text) {
     rest = flag_end == std::string_view::npos ? std::string_view{} : rest.substr(flag_end);
     rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
 
+    // The flag word without regard to case: on, ON, Off(5).
+    std::string lower(word);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::optional<int> flag;
-    if (word == "on") {
+    if (lower == "on") {
       flag = kFlagOn;
-    } else if (word == "off") {
+    } else if (lower == "off") {
       flag = kFlagOff;
-    } else if (word.size() > 5 && word.size() <= 8 && word.substr(0, 4) == "off(" && word.back() == ')') {
+    } else if (lower.size() > 5 && lower.size() <= 8 && lower.compare(0, 4, "off(") == 0 && lower.back() == ')') {
       int n = 0;
       bool digits = true;
-      for (char c : word.substr(4, word.size() - 5)) {
+      for (char c : lower.substr(4, lower.size() - 5)) {
         digits = digits && c >= '0' && c <= '9';
         n = n * 10 + (c - '0');
       }

@@ -6,8 +6,11 @@
 // command line: characters 128 to 254 as their code page 437 characters in
 // UTF-8, and as \xNN (two hex digits) the control codes 0..31, 127, 255 (a
 // no-break space), a space at either end of the line, and a backslash that
-// would otherwise be read as the start of \xNN. Every other backslash stands
-// for itself, so C:\DOS\EDIT.EXE reads as it is.
+// would otherwise be read as the start of such an escape. Only \xNN of those
+// codes (00..1F, 20, 5C, 7F, FF) is read as an escape; every other backslash
+// and every other \x stands for itself, so C:\DOS\EDIT.EXE and
+// c:\tools\xed.com read as they are. Flag words are read without regard to
+// case.
 #pragma once
 
 #include <cstdint>

@@ -33,7 +33,7 @@ void PalSet(const PalSetOptions& options, std::ostream& err) {
   const ShellPath path = ShellPath::Of(options.file);
   CheckWritable(path);
   const Palette palette = options.standard ? StandardEgaPalette() : ReadPaletteFile(options.input, err);
-  WriteShellFile(path, SerializePalette(palette));
+  WriteShellFile(path, SerializePalette(palette), err);
 }
 
 void PalExport(const PalExportOptions& options, std::ostream& err) {
@@ -54,11 +54,11 @@ void PalExport(const PalExportOptions& options, std::ostream& err) {
     if (HitsShellFile(options.output, path)) {
       BadUsage("the exported palette would overwrite " + shown + " itself");
     }
-    name = std::filesystem::path(shown).filename().string();
+    name = path.stdio ? "MEROK.PAL" : std::filesystem::path(shown).filename().string();
     palette = ReadShellPalette(path, err);
   }
   const std::string text = format == "gpl" ? FormatGimpPalette(palette, name) : FormatJascPalette(palette);
-  WriteOtherFile(options.output, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  WriteOtherFile(options.output, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), err);
 }
 
 }  // namespace merokfile

@@ -20,17 +20,18 @@ bool SixBitValues(const Palette& palette) {
 
 Palette ReadPaletteFile(const std::string& path, std::ostream& err) {
   const std::vector<uint8_t> bytes = ReadOtherFile(path, kMaxPaletteFile);
+  const std::string name = InputName(path);
   if (LooksLikePaletteText(bytes)) {
     const PaletteTextRead read = ParsePaletteText(bytes);
-    if (!read.palette) BadInput(path + ": " + read.error);
+    if (!read.palette) BadInput(name + ": " + read.error);
     if (read.colours > kColours) {
-      err << "note: " << path << " holds " << read.colours << " colours; the first 16 are taken\n";
+      err << "note: " << name << " holds " << read.colours << " colours; the first 16 are taken\n";
     }
     return *read.palette;
   }
   const auto palette = ParsePalette(bytes);
   if (!palette || !SixBitValues(*palette)) {
-    BadInput(path + " is no palette: not a GIMP palette, not a JASC palette, and not 48 bytes of six-bit values");
+    BadInput(name + " is no palette: not a GIMP palette, not a JASC palette, and not 48 bytes of six-bit values");
   }
   return *palette;
 }

@@ -8,6 +8,8 @@ namespace {
 
 std::string Where(int x, int y) { return std::string("(").append(std::to_string(x)).append(", ").append(std::to_string(y)).append(")"); }
 
+bool SameColour(Rgba pixel, Rgb colour) { return pixel.r == colour.r && pixel.g == colour.g && pixel.b == colour.b; }
+
 std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
 // Every layout whose size the picture has.
@@ -140,10 +142,12 @@ SheetRead ReadSheet(const PngPicture& p, const std::array<Rgb, kColours>& colour
           result.error = "pixel " + Where(px, py) + " is partly transparent; an icon's pixels are all opaque," +
                          " an empty cell all transparent";
           return result;
-        } else if (p.indexed && p.index[at] < kColours) {
+        } else if (p.indexed && p.index[at] < kColours && SameColour(pixel, colours[p.index[at]])) {
           v = p.index[at];
         } else {
+          if (p.indexed && p.index[at] < kColours) ++result.recoloured;
           v = NearestColour(pixel, colours);
+          result.by_colour = static_cast<uint16_t>(result.by_colour | (1u << v));
         }
       }
     }
@@ -156,6 +160,16 @@ SheetRead ReadSheet(const PngPicture& p, const std::array<Rgb, kColours>& colour
       return result;
     }
     icons.push_back(icon);
+  }
+  // Pixels in the gaps right of and below the cells: every pixel of the
+  // sheet outside an icon's 35 x 25 block (scaled).
+  for (int y = 0; y < p.height; ++y) {
+    const bool gap_row = (y / s) % kCellHeight == kIconHeight;
+    for (int x = 0; x < p.width; ++x) {
+      if (!gap_row && (x / s) % kCellWidth != kIconWidth) continue;
+      if (p.pixels[p.Offset(x, y)].a == 0) continue;
+      if (result.gap_pixels++ == 0) result.first_gap = {x, y};
+    }
   }
   result.icons = std::move(icons);
   result.layout = layout;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "merokfile/icon_library.h"
@@ -47,7 +48,7 @@ IndexedPicture LayOutSheet(std::span<const IconPixels> icons, int scale);
 std::vector<uint8_t> EncodeSheet(const IndexedPicture& picture, const std::array<Rgb, kColours>& colours);
 
 // The colour index of the nearest colour by squared distance in RGB; the
-// lower index on a tie.
+// lower index on a tie, so of two equal colours the lower number wins.
 uint8_t NearestColour(Rgba pixel, const std::array<Rgb, kColours>& colours);
 
 struct SheetLayout {
@@ -61,11 +62,19 @@ struct SheetRead {
   std::optional<std::vector<IconPixels>> icons;
   std::optional<SheetLayout> layout;
   std::string error;
+  // What the reader changed or left out, for notes.
+  size_t recoloured = 0;          // indexed pixels below 16 whose entry is not the colour of their index
+  uint16_t by_colour = 0;         // bit i: some pixel was matched by colour to colour i
+  size_t gap_pixels = 0;          // opaque or half-transparent pixels in the gaps, ignored
+  std::pair<int, int> first_gap;  // where the first of them is
 };
 
-// The icons of a sheet: opaque pixels of an indexed picture keep their index
-// when it is below 16; every other opaque pixel becomes the nearest of the
-// colours. A cell that is partly transparent is refused.
+// The icons of a sheet: an opaque pixel of an indexed picture keeps its
+// index when that is below 16 and the picture's palette gives it the colour
+// the shell shows for that index; every other opaque pixel becomes the
+// nearest of the colours, so a paint program's own palette order does not
+// change what the icons look like. A cell that is partly transparent is
+// refused; anything painted into the gaps is left out.
 SheetRead ReadSheet(const PngPicture& picture, const std::array<Rgb, kColours>& colours);
 
 }  // namespace merokfile

@@ -2,13 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <strings.h>
-
 #include <cstring>
 #include <utility>
 
@@ -18,6 +18,65 @@ namespace {
 
 bool SameIgnoringCase(std::string_view a, const char* b) {
   return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+std::string DirOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The descriptor a path of /proc/self/fd, /proc/<our pid>/fd or /dev/fd
+// stands for (what /dev/stdout leads to); nullopt for any other path.
+std::optional<int> DescriptorOf(const std::string& path) {
+  const std::string base = BaseOf(path);
+  if (base.empty() || base.size() > 9 || base.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  char resolved[PATH_MAX];
+  if (!::realpath(DirOf(path).c_str(), resolved)) return std::nullopt;
+  const std::string dir = resolved;
+  if (dir != "/proc/self/fd" && dir != "/dev/fd" && dir != std::string("/proc/").append(std::to_string(::getpid())).append("/fd")) {
+    return std::nullopt;
+  }
+  return std::atoi(base.c_str());
+}
+
+// Where a write to `path` lands: the path with every symbolic link followed,
+// or the open descriptor it names.
+struct Landing {
+  std::string path;
+  std::optional<int> fd;
+  int error = 0;  // ELOOP, or readlink's error
+};
+
+Landing FollowLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    if (auto fd = DescriptorOf(path)) return {path, fd, 0};
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {path, std::nullopt, 0};
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0) return {path, std::nullopt, n < 0 ? errno : ENOENT};
+    std::string next(target, static_cast<size_t>(n));
+    if (next[0] != '/') {
+      const size_t slash = path.find_last_of('/');
+      if (slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    }
+    path = std::move(next);
+  }
+  return {path, std::nullopt, ELOOP};
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -33,6 +92,8 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     fd_ = other.fd_;
     error_ = other.error_;
     write_failed_ = other.write_failed_;
+    way_ = other.way_;
+    reason_ = std::move(other.reason_);
     temp_path_ = std::move(other.temp_path_);
     target_path_ = std::move(other.target_path_);
     other.fd_ = -1;
@@ -53,14 +114,22 @@ void DosFile::Release() {
   temp_path_.clear();
 }
 
+void DosFile::Failed(int system_error) {
+  if (reason_.empty()) reason_ = system_error == 0 ? kInjectedFaultReason : std::strerror(system_error);
+}
+
 size_t DosFile::Read(void* buffer, size_t count) {
   if (fd_ < 0) return 0;
-  if (dos_->Fails(FileOp::kRead)) return 0;
+  if (dos_->Fails(FileOp::kRead)) {
+    Failed(0);
+    return 0;
+  }
   size_t done = 0;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {
     ssize_t got = ::read(fd_, p + done, count - done);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Failed(errno);
     if (got <= 0) break;
     done += static_cast<size_t>(got);
   }
@@ -71,6 +140,7 @@ size_t DosFile::Write(const void* buffer, size_t count) {
   if (fd_ < 0) return 0;
   if (dos_->Fails(FileOp::kWrite)) {
     write_failed_ = true;
+    Failed(0);
     return 0;
   }
   size_t done = 0;
@@ -78,7 +148,10 @@ size_t DosFile::Write(const void* buffer, size_t count) {
   while (done < count) {
     ssize_t put = ::write(fd_, p + done, count - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
+    if (put <= 0) {
+      Failed(put < 0 ? errno : ENOSPC);
+      break;
+    }
     done += static_cast<size_t>(put);
   }
   if (done < count) write_failed_ = true;
@@ -98,12 +171,30 @@ uint64_t DosFile::Size() {
 bool DosFile::Close() {
   if (fd_ < 0) return false;
   bool ok = !write_failed_;
-  if (!temp_path_.empty() && ok && ::fsync(fd_) != 0) ok = false;
+  // Whatever is written to a file must be on the disk before it counts as
+  // saved; devices and pipes have nothing to flush.
+  if (ok && way_ != WriteWay::kDirect && way_ != WriteWay::kNone && ::fsync(fd_) != 0 && errno != EINVAL) {
+    Failed(errno);
+    ok = false;
+  }
   const bool close_fault = dos_->Fails(FileOp::kClose);
-  if (::close(fd_) != 0 || close_fault) ok = false;
+  if (::close(fd_) != 0) {
+    Failed(errno);
+    ok = false;
+  }
+  if (close_fault) {
+    Failed(0);
+    ok = false;
+  }
   fd_ = -1;
   if (!temp_path_.empty()) {
-    if (ok && (dos_->Fails(FileOp::kRename) || ::rename(temp_path_.c_str(), target_path_.c_str()) != 0)) ok = false;
+    if (ok && dos_->Fails(FileOp::kRename)) {
+      Failed(0);
+      ok = false;
+    } else if (ok && ::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
+      Failed(errno);
+      ok = false;
+    }
     if (!ok) ::unlink(temp_path_.c_str());
     temp_path_.clear();
   }
@@ -147,15 +238,23 @@ bool DosFiles::IsReadOnly(const std::string& path) {
 DosFile DosFiles::Open(std::string_view name, int access) {
   DosFile f;
   f.dos_ = this;
-  if (Fails(FileOp::kOpen)) return f;
+  if (Fails(FileOp::kOpen)) {
+    f.Failed(0);
+    return f;
+  }
   auto path = Lookup(name);
-  if (!path) return f;
+  if (!path) {
+    f.Failed(ENOENT);
+    return f;
+  }
   if (access != kAccessRead && IsReadOnly(*path)) {
     f.error_ = kDosAccessDenied;
+    f.reason_ = "read-only";
     return f;
   }
   f.fd_ = ::open(path->c_str(), (access == kAccessRead ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   f.error_ = f.fd_ >= 0 ? kDosOk : kDosAccessDenied;
+  if (f.fd_ < 0) f.Failed(errno);
   return f;
 }
 
@@ -171,22 +270,97 @@ DosFile DosFiles::Create(std::string_view name) {
   return f;
 }
 
-DosFile DosFiles::CreateReplacement(std::string_view name) {
+DosFile DosFiles::CreateReplacement(std::string_view name) { return Replace(PathOf(name)); }
+
+DosFile DosFiles::CreateReplacementAt(const std::string& path) { return Replace(path); }
+
+DosFile DosFiles::WriteDescriptor(int fd) {
   DosFile f;
   f.dos_ = this;
   f.error_ = kDosAccessDenied;
-  if (Fails(FileOp::kCreate)) return f;
-  std::string target = PathOf(name);
-  if (IsReadOnly(target)) return f;
-  std::string temp = dir_ + "/." + std::string(name) + ".XXXXXX";
-  f.fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (f.fd_ < 0) return f;
-  // Keep the old file's permission bits; a new file gets the usual ones.
-  struct stat st {};
-  ::fchmod(f.fd_, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  f.way_ = WriteWay::kDirect;
+  f.target_path_ = std::string("/dev/fd/").append(std::to_string(fd));
+  f.fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (f.fd_ < 0) {
+    f.Failed(errno);
+    return f;
+  }
   f.error_ = kDosOk;
-  f.temp_path_ = temp;
-  f.target_path_ = target;
+  return f;
+}
+
+DosFile DosFiles::Replace(const std::string& path) {
+  DosFile f;
+  f.dos_ = this;
+  f.error_ = kDosAccessDenied;
+  const Landing landing = FollowLinks(path);
+  if (landing.fd) {
+    if (Fails(FileOp::kCreate)) {
+      f.Failed(0);
+      return f;
+    }
+    return WriteDescriptor(*landing.fd);
+  }
+  f.target_path_ = landing.path;
+  if (landing.error != 0) {
+    f.Failed(landing.error);
+    return f;
+  }
+  const std::string& target = landing.path;
+  const bool create_fault = Fails(FileOp::kCreate);
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    f.Failed(EISDIR);
+    return f;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device, a pipe or a terminal takes the bytes as they come.
+    if (create_fault) {
+      f.Failed(0);
+      return f;
+    }
+    f.fd_ = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (f.fd_ < 0) {
+      f.Failed(errno);
+      return f;
+    }
+    f.way_ = WriteWay::kDirect;
+    f.error_ = kDosOk;
+    return f;
+  }
+  if (exists && (st.st_mode & S_IWUSR) == 0) {
+    f.reason_ = "read-only";
+    return f;
+  }
+  int create_error = 0;
+  if (!create_fault) {
+    // The new file's name stays within the system's limit for a name.
+    std::string temp = DirOf(target) + "/." + BaseOf(target).substr(0, 200) + ".XXXXXX";
+    f.fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (f.fd_ >= 0) {
+      // The old file's owner and permission bits; a new file gets the usual ones.
+      if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+        [[maybe_unused]] const int ignored = ::fchown(f.fd_, st.st_uid, st.st_gid);
+      }
+      ::fchmod(f.fd_, exists ? (st.st_mode & 07777) : NewFileMode());
+      f.temp_path_ = std::move(temp);
+      f.way_ = WriteWay::kReplace;
+      f.error_ = kDosOk;
+      return f;
+    }
+    create_error = errno;
+  }
+  // No new file beside the old one: empty the old one and write it in place.
+  if (exists && !Fails(FileOp::kOpen)) {
+    f.fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (f.fd_ >= 0) {
+      f.way_ = WriteWay::kInPlace;
+      f.error_ = kDosOk;
+      return f;
+    }
+  }
+  f.Failed(create_error);
   return f;
 }
 
@@ -228,6 +402,18 @@ bool DosFiles::Fails(FileOp op) {
     if (f.op == op && f.at == call) return true;
   }
   return false;
+}
+
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std::string* reason) {
+  DosFiles files(".");
+  DosFile file = files.CreateReplacementAt(path);
+  bool ok = file.ok();
+  if (ok) {
+    file.Write(bytes.data(), bytes.size());
+    ok = file.Close();
+  }
+  if (!ok && reason) *reason = file.reason();
+  return ok;
 }
 
 }  // namespace pc

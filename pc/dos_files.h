@@ -2,11 +2,26 @@
 // current directory without regard to case, a read-only file (owner-write bit
 // off) cannot be opened for writing or created over, and failures are result
 // codes. Any call can be made to fail on purpose, to prove the callers.
+//
+// Every file the programs and tools write goes through one writer,
+// CreateReplacement (or CreateReplacementAt for a path taken as it is):
+// - A regular file is written as a new file beside it that takes its place
+//   only when every write and the close succeeded, keeping its permission
+//   bits (and owner, where the system lets us).
+// - A symbolic link is followed to its final target; the new file goes beside
+//   the target and the link stays as it is.
+// - When the new file cannot be made (a directory we may not write to) but
+//   the old file can be opened for writing, the old file is emptied and
+//   written in place, as DOS did it; a failure then leaves it cut short.
+// - A target that is no regular file (a device, a pipe, a terminal,
+//   /dev/stdout) is written directly, never renamed over.
+// - A read-only file (owner-write bit off) is refused.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +42,14 @@ constexpr int kAccessReadWrite = 2;
 
 class DosFiles;
 
+// How the bytes of a written file reach their place.
+enum class WriteWay {
+  kNone,     // not a file made by the writer
+  kReplace,  // a new file renamed over the target on a successful close
+  kInPlace,  // the target itself, emptied (the new file could not be made)
+  kDirect,   // a device, pipe, terminal or open descriptor, written as it is
+};
+
 // One open file handle. A handle made by CreateReplacement writes a new file
 // beside the old one and puts it in the old one's place only when Close finds
 // that every write and the close succeeded.
@@ -41,6 +64,12 @@ class DosFile {
 
   bool ok() const { return fd_ >= 0; }
   int error() const { return error_; }  // result of the open or create
+  // Why the open, the create, a write or the close failed, in the system's
+  // words ("Permission denied"); empty while nothing failed.
+  const std::string& reason() const { return reason_; }
+  WriteWay way() const { return way_; }
+  // For a written file: the file the bytes go to, links followed.
+  const std::string& target() const { return target_path_; }
 
   // Bytes transferred; fewer than asked on an error or at the end of the file.
   size_t Read(void* buffer, size_t count);
@@ -54,13 +83,16 @@ class DosFile {
  private:
   friend class DosFiles;
   void Release();
+  void Failed(int system_error);
 
   DosFiles* dos_ = nullptr;
   int fd_ = -1;
   int error_ = kDosFileNotFound;
   bool write_failed_ = false;
+  WriteWay way_ = WriteWay::kNone;
+  std::string reason_;
   std::string temp_path_;    // set for a replacement
-  std::string target_path_;  // where a replacement goes
+  std::string target_path_;  // where a written file goes
 };
 
 class DosFiles {
@@ -72,8 +104,15 @@ class DosFiles {
   DosFile Open(std::string_view name, int access);
   // A file emptied or made anew, as DOS creates it.
   DosFile Create(std::string_view name);
-  // A new file that replaces `name` when it is closed successfully.
+  // The one writer (see the top of this file) for the file `name` means
+  // here by the DOS rules.
   DosFile CreateReplacement(std::string_view name);
+  // The same for a file named by a path taken as it is, relative to the
+  // current directory, not looked up: the files of other programs.
+  DosFile CreateReplacementAt(const std::string& path);
+  // Writes to an open descriptor (standard output) directly; the descriptor
+  // itself stays open.
+  DosFile WriteDescriptor(int fd);
 
   // The path of the file that `name` means here: an existing file whose name
   // matches without regard to case (an exact match first), else the name as
@@ -92,6 +131,7 @@ class DosFiles {
   friend class DosFile;
   bool Fails(FileOp op);
   std::optional<std::string> Lookup(std::string_view name) const;
+  DosFile Replace(const std::string& path);
 
   struct Fault {
     FileOp op;
@@ -101,5 +141,12 @@ class DosFiles {
   std::vector<Fault> faults_;
   int calls_[6] = {};
 };
+
+// A whole file written by the writer above, without any fault plan. False on
+// a failure, with the system's reason in *reason when given.
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std::string* reason = nullptr);
+
+// The reason a failure made on purpose gives.
+inline constexpr const char* kInjectedFaultReason = "failed on purpose (fault plan)";
 
 }  // namespace pc

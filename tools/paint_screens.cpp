@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 #include "pc/script_backend.h"
 #include "tools/ppp_codec.h"
@@ -418,8 +419,9 @@ bool PaintAndWrite(const std::string& driver_dir, const std::string& out_path, v
   for (int y = 0; y < ppp::kHeight; ++y) {
     for (int x = 0; x < ppp::kWidth; ++x) pixels[static_cast<size_t>(y * ppp::kWidth + x)] = m.graph.GetPixel(x, y);
   }
-  if (!ppp::WriteFileReplacing(out_path, ppp::EncodePicture(pixels, ppp::StandardPalette()))) {
-    std::fprintf(stderr, "paintscreens: cannot write %s (%s)\n", out_path.c_str(), std::strerror(errno));
+  std::string reason;
+  if (!pc::WriteWholeFile(out_path, ppp::EncodePicture(pixels, ppp::StandardPalette()), &reason)) {
+    std::fprintf(stderr, "paintscreens: cannot write %s: %s\n", out_path.c_str(), reason.c_str());
     return false;
   }
   return true;

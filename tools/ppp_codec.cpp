@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -83,6 +84,27 @@ std::vector<uint8_t> EncodePicture(std::span<const uint8_t> pixels, const Palett
   const std::vector<uint8_t> trailer = EncodeTrailer(palette);
   out.insert(out.end(), trailer.begin(), trailer.end());
   return out;
+}
+
+int RowsBeforeTrailer(std::span<const uint8_t> file) {
+  if (file.size() < kTrailerBytes) return 0;
+  const auto code = file.first(file.size() - kTrailerBytes);
+  int x = 0, y = 0, pending = 0;
+  for (const uint8_t b : code) {
+    if (pending != 0) {
+      x += pending;
+      pending = 0;
+    } else if (b >= 0xC0) {
+      pending = b & 0x3F;
+    } else {
+      ++x;
+    }
+    if (x == kWidth) {
+      x = 0;
+      if (++y == kHeight) break;
+    }
+  }
+  return y;
 }
 
 // ---- PNG reading ----
@@ -168,44 +190,61 @@ Stage ReadPngStages(PngReadState& s) {
 
 uint32_t Key(const Rgb& c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
 
-// Colours to indices: a standard colour keeps its own index, the others take
-// the free indices in the order they first appear.
-PngResult IndexColours(const std::vector<Rgb>& colours, PngResult result) {
-  std::unordered_map<uint32_t, int> index;  // colour -> index, -1 while unassigned
-  std::vector<Rgb> order;
-  for (const Rgb& c : colours) {
-    if (index.emplace(Key(c), -1).second) order.push_back(c);
-  }
-  if (order.size() > 16) {
-    result.status = PngStatus::kTooManyColours;
-    result.colours = order.size();
-    result.message = "has " + std::to_string(order.size()) + " colours; at most 16 fit";
-    return result;
-  }
+// A colour of the picture that needs an index: a palette entry of an indexed
+// PNG (which prefers its own index) or a colour of any other PNG.
+struct Source {
+  Rgb colour;
+  int preferred = -1;  // the entry's own index, below 16
+  int index = -1;      // the index it gets
+};
+
+// Gives every source an index so that the programs' colour numbers keep
+// their meaning whatever order a paint program put the palette in:
+// 1. an entry whose colour is the standard colour of its own index keeps it;
+// 2. any standard colour takes its own index;
+// 3. an entry of another colour keeps its index while that is free;
+// 4. the rest take the free indices in order (one index per colour).
+// False when more than sixteen indices would be needed.
+bool AssignIndices(std::vector<Source>& sources, bool taken[16]) {
   const Palette& standard = StandardPalette();
-  Palette palette = standard;
-  bool taken[16] = {};
-  for (const Rgb& c : order) {
-    for (int i = 0; i < 16; ++i) {
-      if (standard[static_cast<size_t>(i)] == c) {
-        index[Key(c)] = i;
+  for (Source& src : sources) {
+    if (src.preferred >= 0 && standard[static_cast<size_t>(src.preferred)] == src.colour) {
+      src.index = src.preferred;
+      taken[src.index] = true;
+    }
+  }
+  for (Source& src : sources) {
+    for (int i = 0; i < 16 && src.index < 0; ++i) {
+      if (standard[static_cast<size_t>(i)] == src.colour) {
+        src.index = i;
         taken[i] = true;
       }
     }
   }
-  int next_free = 0;
-  for (const Rgb& c : order) {
-    if (index[Key(c)] >= 0) continue;
-    while (taken[next_free]) ++next_free;
-    index[Key(c)] = next_free;
-    palette[static_cast<size_t>(next_free)] = c;
-    taken[next_free] = true;
+  for (Source& src : sources) {
+    if (src.index < 0 && src.preferred >= 0 && !taken[src.preferred]) {
+      src.index = src.preferred;
+      taken[src.index] = true;
+    }
   }
-  result.colours = order.size();
-  result.image.palette = palette;
-  result.image.pixels.resize(colours.size());
-  for (size_t i = 0; i < colours.size(); ++i) result.image.pixels[i] = static_cast<uint8_t>(index[Key(colours[i])]);
-  return result;
+  std::unordered_map<uint32_t, int> by_colour;
+  for (const Source& src : sources) {
+    if (src.index >= 0) by_colour.emplace(Key(src.colour), src.index);
+  }
+  int next_free = 0;
+  for (Source& src : sources) {
+    if (src.index >= 0) continue;
+    if (const auto it = by_colour.find(Key(src.colour)); it != by_colour.end()) {
+      src.index = it->second;
+      continue;
+    }
+    while (next_free < 16 && taken[next_free]) ++next_free;
+    if (next_free == 16) return false;
+    src.index = next_free;
+    taken[next_free] = true;
+    by_colour.emplace(Key(src.colour), next_free);
+  }
+  return true;
 }
 
 }  // namespace
@@ -245,25 +284,65 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
   result.image.width = kWidth;
   result.image.height = kHeight;
 
-  if (s.indexed && std::all_of(s.pixels.begin(), s.pixels.end(), [](uint8_t v) { return v < 16; })) {
-    result.image.palette = StandardPalette();
-    for (size_t i = 0; i < std::min<size_t>(s.plte.size(), 16); ++i) result.image.palette[i] = s.plte[i];
-    bool used[16] = {};
-    for (uint8_t v : s.pixels) used[v] = true;
-    result.colours = static_cast<size_t>(std::count(std::begin(used), std::end(used), true));
-    result.image.pixels = std::move(s.pixels);
-    return result;
-  }
-  std::vector<Rgb> colours(kPixels);
-  for (size_t i = 0; i < kPixels; ++i) {
-    if (s.indexed) {
+  // One source per palette entry used (indexed) or per colour (any other PNG),
+  // in the order of first appearance.
+  std::vector<Source> sources;
+  std::vector<uint32_t> source_of(kPixels);
+  if (s.indexed) {
+    std::array<int, 256> entry_source;
+    entry_source.fill(-1);
+    for (size_t i = 0; i < kPixels; ++i) {
       const uint8_t v = s.pixels[i];
-      colours[i] = v < s.plte.size() ? s.plte[v] : Rgb{};
-    } else {
-      colours[i] = {s.pixels[3 * i], s.pixels[3 * i + 1], s.pixels[3 * i + 2]};
+      if (entry_source[v] < 0) {
+        entry_source[v] = static_cast<int>(sources.size());
+        sources.push_back({v < s.plte.size() ? s.plte[v] : Rgb{}, v < 16 ? v : -1});
+      }
+      source_of[i] = static_cast<uint32_t>(entry_source[v]);
+    }
+  } else {
+    std::unordered_map<uint32_t, uint32_t> colour_source;
+    for (size_t i = 0; i < kPixels; ++i) {
+      const Rgb c{s.pixels[3 * i], s.pixels[3 * i + 1], s.pixels[3 * i + 2]};
+      const auto [it, added] = colour_source.emplace(Key(c), static_cast<uint32_t>(sources.size()));
+      if (added) sources.push_back({c});
+      source_of[i] = it->second;
     }
   }
-  return IndexColours(colours, std::move(result));
+  std::unordered_map<uint32_t, int> distinct;
+  for (const Source& src : sources) distinct.emplace(Key(src.colour), 0);
+  bool taken[16] = {};
+  if (distinct.size() > 16 || !AssignIndices(sources, taken)) {
+    result.status = PngStatus::kTooManyColours;
+    result.colours = distinct.size();
+    result.message = "has " + std::to_string(distinct.size()) + " colours; at most 16 fit";
+    return result;
+  }
+  Palette palette = StandardPalette();
+  for (const Source& src : sources) palette[static_cast<size_t>(src.index)] = src.colour;
+  if (s.indexed) {
+    // An entry no pixel uses still gives the programs' own drawing its colour
+    // (a message box's colour 15), unless it is a standard colour of another
+    // index or a colour that went elsewhere: then the palette was re-sorted.
+    const Palette& standard = StandardPalette();
+    for (size_t i = 0; i < std::min<size_t>(s.plte.size(), 16); ++i) {
+      if (taken[i]) continue;
+      const Rgb c = s.plte[i];
+      const bool moved = std::any_of(standard.begin(), standard.end(), [&](const Rgb& e) { return e == c; }) ||
+                         distinct.count(Key(c)) > 0;
+      if (!moved) palette[i] = c;
+    }
+  }
+  result.image.palette = palette;
+  result.image.pixels.resize(kPixels);
+  bool used[16] = {};
+  for (size_t i = 0; i < kPixels; ++i) {
+    const auto index = static_cast<uint8_t>(sources[source_of[i]].index);
+    result.image.pixels[i] = index;
+    used[index] = true;
+    if (s.indexed && s.pixels[i] < 16 && s.pixels[i] != index) ++result.recoloured;
+  }
+  result.colours = static_cast<size_t>(std::count(std::begin(used), std::end(used), true));
+  return result;
 }
 
 PngResult ReadPngIndicesFromFile(const std::string& path) {
@@ -340,33 +419,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t 
   }
   ::close(fd);
   return true;
-}
-
-bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(put);
-  }
-  const int e = errno;
-  if (ok && ::fchmod(fd, 0644) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    const int saved = errno ? errno : e;
-    ::unlink(temp.c_str());
-    errno = saved;
-  }
-  return ok;
 }
 
 }  // namespace ppp

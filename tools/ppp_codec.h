@@ -49,6 +49,10 @@ std::vector<uint8_t> EncodeRows(std::span<const uint8_t> pixels, int width = kWi
 std::vector<uint8_t> EncodeTrailer(const Palette& palette);
 // A whole picture file from 640 x 350 pixel values.
 std::vector<uint8_t> EncodePicture(std::span<const uint8_t> pixels, const Palette& palette);
+// The rows (0 to 350) that the run-length code before the trailer of a
+// picture file completes, counted as the loader counts them: a row ends when
+// its column reaches exactly 640.
+int RowsBeforeTrailer(std::span<const uint8_t> file);
 
 // A picture as colour indices 0..15 and the colours they stand for.
 struct IndexedImage {
@@ -72,16 +76,19 @@ struct PngResult {
   std::string message;  // for anything but kOk: what is wrong, for a person
   int width = 0, height = 0;  // as found, once the header was read
   size_t colours = 0;         // distinct colours, for kTooManyColours
+  size_t recoloured = 0;      // indexed pixels below 16 that got another index
   IndexedImage image;         // for kOk
 };
 
-// Reads a 640 x 350 PNG into indices. An indexed PNG whose pixels all use
-// indices below 16 keeps its indices, with its palette entries as their
-// colours. Any other PNG (or an indexed one using higher indices) may hold
-// at most sixteen distinct colours (alpha is ignored): a colour that is
-// exactly one of the standard colours takes that colour's index, the others
-// take the free indices in the order they first appear. Indices without a
-// colour of their own get the standard colour. Safe on any input bytes.
+// Reads a 640 x 350 PNG into indices; it may hold at most sixteen distinct
+// colours (alpha is ignored). The programs draw with fixed colour numbers, so
+// whatever order a paint program put the palette in, a colour that is
+// exactly one of the standard colours takes that colour's index. A palette
+// entry of another colour keeps its own index (below 16) while that is free,
+// so a restyled colour stays where it was; the remaining colours take the
+// free indices in the order they first appear. Indices without a colour of
+// their own get the entry of an indexed PNG's palette when that is no
+// re-sorted colour, else the standard colour. Safe on any input bytes.
 PngResult ReadPngIndices(std::span<const uint8_t> bytes);
 PngResult ReadPngIndicesFromFile(const std::string& path);
 
@@ -89,10 +96,7 @@ PngResult ReadPngIndicesFromFile(const std::string& path);
 std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& image);
 
 // The whole contents of a file; false when it cannot be read or is larger
-// than max_bytes.
+// than max_bytes. Files are written through pc::WriteWholeFile.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes);
-// Writes a file beside its final place and renames it there, so that a
-// failure leaves no part-written file behind (and an older file as it was).
-bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace ppp

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/backdrop.h"
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 #include "pc/script_backend.h"
 
@@ -48,7 +49,7 @@ std::vector<uint8_t> ScreenPixels(const pc::Adapter& adapter) {
 
 std::optional<ShownPicture> ShowPicture(std::span<const uint8_t> file_bytes) {
   ScratchDir dir;
-  if (dir.path().empty() || !WriteFileReplacing(dir.path() + "/" + kFileName, file_bytes)) return std::nullopt;
+  if (dir.path().empty() || !pc::WriteWholeFile(dir.path() + "/" + kFileName, file_bytes)) return std::nullopt;
 
   pc::ScriptBackend backend({});
   std::string text;

@@ -3,16 +3,27 @@
 //   pppconv decode IN.ppp OUT.png [--aspect]
 //   pppconv encode IN.png OUT.ppp
 //
-// Exit codes: 0 done, 1 the input file is unreadable or not a valid picture,
-// 2 bad usage, 3 the output file cannot be written.
+// "-" stands for standard input or output. Exit codes, the same as
+// merokfile's: 0 done, 1 an input file that is missing, unreadable or no
+// valid picture, or an output that cannot be written (read-only, a failed
+// write), 2 bad usage (also an output that is the input itself).
+#include <CLI/CLI.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "pc/dos_files.h"
 #include "pc/picture.h"
+#include "tools/cli_words.h"
 #include "tools/ppp_codec.h"
 #include "tools/ppp_screen.h"
 
@@ -21,66 +32,141 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kBadInput = 1;
 constexpr int kBadUsage = 2;
-constexpr int kCannotWrite = 3;
 
-constexpr const char* kUsage =
-    "usage: pppconv decode IN.ppp OUT.png [--aspect]\n"
-    "       pppconv encode IN.png OUT.ppp\n"
-    "       pppconv --help\n";
+constexpr const char* kStdio = "-";
 
 constexpr const char* kHelp =
+    "Converts the programs' backdrop picture files (640 x 350 pixels, sixteen colours, run-length\n"
+    "coded, with a 769-byte palette trailer) to PNG and back. - names standard input or output.\n"
     "\n"
-    "Converts the programs' backdrop picture files (640 x 350 pixels, sixteen\n"
-    "colours, run-length coded, with a 769-byte palette trailer) to PNG and back.\n"
+    "decode   paints IN.ppp as the programs do and writes what the screen shows as an indexed PNG\n"
+    "         in the file's sixteen colours; --aspect stretches it to 640 x 480, as a 4:3 monitor\n"
+    "         shows it. A file without the palette marker shows every colour black, as on the PC\n"
+    "         (a warning).\n"
+    "encode   reads a 640 x 350 PNG with at most sixteen colours. The programs draw with fixed\n"
+    "         colour numbers, so a standard EGA colour always takes its own number whatever order\n"
+    "         the PNG's palette is in; a palette entry of another colour keeps its own number while\n"
+    "         that is free, and the remaining colours take the free numbers.\n"
     "\n"
-    "decode   paints IN.ppp as the programs do and writes what the screen shows\n"
-    "         as an indexed PNG in the file's sixteen colours; --aspect stretches\n"
-    "         it to 640 x 480, as a 4:3 monitor shows it. A file without the\n"
-    "         palette marker shows every colour black, as on the PC (a warning).\n"
-    "encode   reads a 640 x 350 PNG with at most sixteen colours. An indexed PNG\n"
-    "         whose pixels use indices 0..15 keeps its indices; otherwise each\n"
-    "         standard EGA colour takes its own index and other colours the free\n"
-    "         ones.\n"
+    "A read-only output (owner-write bit off) and an output that is the input are refused. An\n"
+    "output is written as a new file that takes the old one's place when complete; a link is\n"
+    "followed, a device or pipe is written directly.\n"
     "\n"
-    "exit codes: 0 done, 1 bad input file, 2 bad usage, 3 output not written\n";
+    "Exit codes: 0 done; 1 bad input file or an output that cannot be written; 2 bad usage.";
 
-int Usage(const char* complaint) {
-  std::fprintf(stderr, "pppconv: %s\n%s", complaint, kUsage);
-  return kBadUsage;
+// A command that cannot go on: the message and the exit code.
+struct Refusal {
+  int code;
+  std::string message;
+};
+
+[[noreturn]] void Refuse(int code, const std::string& message) { throw Refusal{code, message}; }
+
+std::string Shown(const std::string& path, bool output) {
+  if (path != kStdio) return path;
+  return output ? "standard output" : "standard input";
 }
 
-int Fail(int code, const std::string& file, const std::string& what) {
-  std::fprintf(stderr, "pppconv: %s %s\n", file.c_str(), what.c_str());
-  return code;
+std::vector<uint8_t> ReadInput(const std::string& path, size_t max_bytes) {
+  std::vector<uint8_t> bytes;
+  if (path == kStdio) {
+    uint8_t chunk[65536];
+    for (;;) {
+      const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) Refuse(kBadInput, std::string("cannot read standard input: ") + std::strerror(errno));
+      if (got == 0) break;
+      if (bytes.size() + static_cast<size_t>(got) > max_bytes) Refuse(kBadInput, "standard input is too large");
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return bytes;
+  }
+  struct stat st {};
+  // A pipe or a device is read as it comes; only a regular file is checked
+  // by the codec's reader.
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) Refuse(kBadInput, "cannot open " + path + ": " + std::strerror(errno));
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+      if (bytes.size() + got > max_bytes) {
+        std::fclose(in);
+        Refuse(kBadInput, path + " is too large");
+      }
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(in);
+    return bytes;
+  }
+  if (!ppp::ReadWholeFile(path, bytes, max_bytes)) {
+    Refuse(kBadInput, "cannot read " + path + ": " + (errno == EFBIG ? "too large" : std::strerror(errno)));
+  }
+  return bytes;
 }
 
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return !bytes.empty() && ppp::WriteFileReplacing(path, bytes);
+// Refuses an output that may not be written, before any work: the input
+// itself, or a read-only file.
+void CheckOutput(const std::string& in, const std::string& out) {
+  if (out == kStdio) return;
+  std::error_code ec;
+  if (in != kStdio && std::filesystem::equivalent(in, out, ec)) {
+    Refuse(kBadUsage, out + " is the input itself; nothing written");
+  }
+  struct stat st {};
+  if (::stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode) && pc::DosFiles::IsReadOnly(out)) {
+    Refuse(kBadInput, out + " is read-only; nothing written");
+  }
 }
 
-int Decode(const std::string& in, const std::string& out, bool aspect) {
+void WriteOutput(pc::DosFiles& files, const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string shown = Shown(path, true);
+  if (bytes.empty()) Refuse(kBadInput, "cannot make the picture for " + shown);
+  pc::DosFile file = path == kStdio ? files.WriteDescriptor(STDOUT_FILENO) : files.CreateReplacementAt(path);
+  if (!file.ok()) {
+    if (file.reason() == "read-only") Refuse(kBadInput, shown + " is read-only; nothing written");
+    Refuse(kBadInput, "cannot create " + shown + ": " + file.reason() + "; nothing written");
+  }
+  if (file.way() == pc::WriteWay::kInPlace) {
+    std::fprintf(stderr, "pppconv: note: no new file can be made beside %s; it is emptied and written in place\n",
+                 shown.c_str());
+  }
+  file.Write(bytes.data(), bytes.size());
+  if (!file.Close()) {
+    std::string message = "cannot write " + shown + ": " + file.reason();
+    if (file.way() == pc::WriteWay::kReplace) message += "; it stays as it was before";
+    if (file.way() == pc::WriteWay::kInPlace) message += "; written in place, it may be cut short";
+    Refuse(kBadInput, message);
+  }
+}
+
+void Decode(pc::DosFiles& files, const std::string& in, const std::string& out, bool aspect) {
+  CheckOutput(in, out);
+  const std::string name = Shown(in, false);
   // Far beyond any picture: 224,000 pixels take at most 448,000 bytes of code.
   constexpr size_t kMaxPictureBytes = 16u << 20;
-  std::vector<uint8_t> bytes;
-  if (!ppp::ReadWholeFile(in, bytes, kMaxPictureBytes)) {
-    return Fail(kBadInput, in, std::string("cannot be read (") + (errno == EFBIG ? "too large" : std::strerror(errno)) + ")");
-  }
+  const std::vector<uint8_t> bytes = ReadInput(in, kMaxPictureBytes);
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
-    return Fail(kBadInput, in, "is a PNG file, not a picture file (encode makes one from it)");
+    Refuse(kBadInput, name + " is a PNG file, not a picture file (encode makes one from it)");
   }
   if (bytes.size() < ppp::kTrailerBytes) {
-    return Fail(kBadInput, in,
-                "is " + std::to_string(bytes.size()) + " bytes long; a picture file has at least its " +
-                    std::to_string(ppp::kTrailerBytes) + "-byte palette trailer");
+    Refuse(kBadInput, name + " is " + std::to_string(bytes.size()) + " bytes long; a picture file has at least its " +
+                          std::to_string(ppp::kTrailerBytes) + "-byte palette trailer");
   }
   const auto shown = ppp::ShowPicture(bytes);
-  if (!shown) return Fail(kBadInput, in, "cannot be painted");
+  if (!shown) Refuse(kBadInput, name + " cannot be painted");
   if (!shown->palette_loaded) {
     const unsigned marker = bytes[bytes.size() - ppp::kTrailerBytes];
     std::fprintf(stderr,
                  "pppconv: warning: %s has the palette marker %u where %u is wanted; every colour is black, "
                  "as on the PC\n",
-                 in.c_str(), marker, static_cast<unsigned>(ppp::kPaletteMarker));
+                 name.c_str(), marker, static_cast<unsigned>(ppp::kPaletteMarker));
+  }
+  if (const int rows = ppp::RowsBeforeTrailer(bytes); rows < ppp::kHeight) {
+    std::fprintf(stderr,
+                 "pppconv: note: the picture data of %s ends after %d of %d rows; the programs paint the palette "
+                 "trailer's bytes on as pixels, and what they do not reach stays colour 0 (so does this picture)\n",
+                 name.c_str(), rows, ppp::kHeight);
   }
   ppp::IndexedImage image = ppp::ToIndexedImage(*shown);
   if (aspect) {
@@ -92,53 +178,69 @@ int Decode(const std::string& in, const std::string& out, bool aspect) {
     image.height = stretched.height;
     image.pixels.assign(stretched.rgb.begin(), stretched.rgb.end());
   }
-  if (!Write(out, ppp::EncodeIndexedPng(image))) {
-    return Fail(kCannotWrite, out, std::string("cannot be written (") + std::strerror(errno) + ")");
-  }
-  return kDone;
+  WriteOutput(files, out, ppp::EncodeIndexedPng(image));
 }
 
-int Encode(const std::string& in, const std::string& out) {
-  const ppp::PngResult png = ppp::ReadPngIndicesFromFile(in);
-  if (png.status != ppp::PngStatus::kOk) return Fail(kBadInput, in, png.message);
-  if (!Write(out, ppp::EncodePicture(png.image.pixels, png.image.palette))) {
-    return Fail(kCannotWrite, out, std::string("cannot be written (") + std::strerror(errno) + ")");
+void Encode(pc::DosFiles& files, const std::string& in, const std::string& out) {
+  CheckOutput(in, out);
+  const std::string name = Shown(in, false);
+  // A 640 x 350 PNG is far smaller than this even uncompressed with 16-bit
+  // samples; anything larger is not one.
+  constexpr size_t kMaxPngBytes = 64u << 20;
+  const ppp::PngResult png = ppp::ReadPngIndices(ReadInput(in, kMaxPngBytes));
+  if (png.status != ppp::PngStatus::kOk) Refuse(kBadInput, name + " " + png.message);
+  if (png.recoloured > 0) {
+    std::fprintf(stderr,
+                 "pppconv: note: %s: %zu pixels have a palette entry that is not in the programs' order; they "
+                 "took the number of their colour\n",
+                 name.c_str(), png.recoloured);
   }
-  return kDone;
+  WriteOutput(files, out, ppp::EncodePicture(png.image.pixels, png.image.palette));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  for (std::string_view a : args) {
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return kDone;
-    }
-  }
-  if (args.empty()) return Usage("no command given");
-  const std::string_view command = args[0];
-  std::vector<std::string> files;
+  CLI::App app{"pppconv: backdrop picture files (.ppp) to PNG and back", "pppconv"};
+  app.footer(kHelp);
+  app.set_version_flag("--version", std::string("pppconv ") + MEROK_VERSION);
+  app.require_subcommand(1);
+
+  std::string in, out;
   bool aspect = false;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--aspect") {
-      aspect = true;
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
-      return Usage(("unknown option " + std::string(args[i])).c_str());
-    } else {
-      files.emplace_back(args[i]);
-    }
+  CLI::App* decode = app.add_subcommand("decode", "A picture file as an indexed PNG");
+  decode->add_option("IN.ppp", in, "The picture file; - for standard input")->required();
+  decode->add_option("OUT.png", out, "The PNG written; - for standard output")->required();
+  decode->add_flag("--aspect", aspect, "Stretch to 640 x 480, as a 4:3 monitor shows it");
+  decode->footer(kHelp);
+  CLI::App* encode = app.add_subcommand("encode", "A 640 x 350 PNG of at most 16 colours as a picture file");
+  encode->add_option("IN.png", in, "The PNG; - for standard input")->required();
+  encode->add_option("OUT.ppp", out, "The picture file written; - for standard output")->required();
+  encode->footer(kHelp);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e) == 0 ? kDone : kBadUsage;  // --help, --version
+    const std::vector<std::string> left = app.remaining(true);
+    const std::string message = dynamic_cast<const CLI::RequiredError*>(&e) && !left.empty()
+                                    ? "unknown subcommand or argument: " + left.front()
+                                    : cli_words::Reworded(e);
+    std::cerr << cli_words::UsageMessage("pppconv", message);
+    return kBadUsage;
   }
-  if (command == "decode") {
-    if (files.size() != 2) return Usage("decode takes an input and an output file");
-    return Decode(files[0], files[1], aspect);
+
+  pc::DosFiles files(".");
+  if (const char* plan = std::getenv("MEROK_FAULT"); plan && !files.InjectFaults(plan)) {
+    std::cerr << "pppconv: MEROK_FAULT: cannot read the plan " << plan << "\n";
+    return kBadUsage;
   }
-  if (command == "encode") {
-    if (aspect) return Usage("--aspect belongs to decode");
-    if (files.size() != 2) return Usage("encode takes an input and an output file");
-    return Encode(files[0], files[1]);
+  try {
+    if (decode->parsed()) Decode(files, in, out, aspect);
+    if (encode->parsed()) Encode(files, in, out);
+  } catch (const Refusal& refusal) {
+    std::fprintf(stderr, "pppconv: %s\n", refusal.message.c_str());
+    return refusal.code;
   }
-  return Usage(("unknown command " + std::string(command)).c_str());
+  return kDone;
 }

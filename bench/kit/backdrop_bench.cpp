@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/backdrop.h"
+#include "pc/dos_files.h"
 #include "pc/script_backend.h"
 #include "tools/ppp_codec.h"
 
@@ -20,7 +21,7 @@ class PictureDir {
   explicit PictureDir(const std::vector<uint8_t>& file) {
     std::string pattern = "/tmp/bench-backdrop-XXXXXX";
     if (::mkdtemp(pattern.data())) dir_ = pattern;
-    ok_ = !dir_.empty() && ppp::WriteFileReplacing(dir_ + "/PICTURE.PPP", file);
+    ok_ = !dir_.empty() && pc::WriteWholeFile(dir_ + "/PICTURE.PPP", file);
   }
   ~PictureDir() {
     if (dir_.empty()) return;

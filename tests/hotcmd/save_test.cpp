@@ -28,7 +28,9 @@ struct Fault {
 // save's own close is the fourth; nothing but the save creates, writes or
 // renames.
 const Fault kSaveFaults[] = {
-    {"create:1", "the new file cannot be made"},
+    // The key file is the fourth open: no new file, and the old one cannot be
+    // opened for writing in its place either.
+    {"create:1,open:4", "neither a new file nor the old one can be written"},
     {"write:1", "the signature is not written"},
     {"write:6", "a line in the middle is not written"},
     {"write:26", "the flags are not written"},
@@ -71,6 +73,37 @@ TEST(SaveFault, TheNextSaveAfterAFailureWritesTheTable) {
     saved.lines[1] = "new";
     EXPECT_EQ(dir.Read("MEROK.KEY"), KeyFileBytes(saved));
     EXPECT_EQ(dir.Files(), kStageFiles);
+  }
+}
+
+// No new file beside the old one (a directory we may not write to): the old
+// file is emptied and written in place, as the DOS program did, and a failure
+// of that write is the same "Write Error!".
+TEST(SaveFault, WithoutANewFileTheKeyFileIsWrittenInPlace) {
+  KeyFixture saved = OldKeys();
+  saved.lines[1] = "new";
+  const struct {
+    const char* plan;
+    bool write_error;
+  } cases[] = {{"create:1", false}, {"create:1,write:3", true}, {"create:1,close:4", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    TempDir dir, out;
+    dir.WithStageFiles();
+    dir.Write("MEROK.KEY", KeyFileBytes(OldKeys()));
+    const RunResult run = RunHotcmd(dir,
+                                    EditSteps(1, "new") + Click(kSaveButton) + kFirstButton + "wait 2\n" +
+                                        Shot(out / "after.png") + kNeutralClick + ExitSteps(),
+                                    c.plan);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.script_finished);
+    EXPECT_EQ(ShowsBox(LoadShot(out / "after.png"), kWriteErrorText, "CANCEL"), c.write_error);
+    EXPECT_EQ(dir.Files(), kStageFiles) << "no other file";
+    if (c.write_error) {
+      EXPECT_NE(dir.Read("MEROK.KEY"), KeyFileBytes(OldKeys())) << "written in place, cut short";
+    } else {
+      EXPECT_EQ(dir.Read("MEROK.KEY"), KeyFileBytes(saved));
+    }
   }
 }
 

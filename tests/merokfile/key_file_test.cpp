@@ -97,7 +97,11 @@ TEST(KeyText, EscapesControlCodesEdgeSpacesAndOnlyAmbiguousBackslashes) {
   } cases[] = {
       {"C:\\DOS\\EDIT.EXE", "C:\\DOS\\EDIT.EXE"},
       {"\\\\SERVER\\x", "\\\\SERVER\\x"},
-      {"C:\\x41", "C:\\x5Cx41"},
+      // A backslash is escaped only where it would start an escape that is read.
+      {"C:\\x41", "C:\\x41"},
+      {"c:\\tools\\xed.com", "c:\\tools\\xed.com"},
+      {"\\x1B\\x20\\x5c\\xff\\x7F", "\\x5Cx1B\\x5Cx20\\x5Cx5c\\x5Cxff\\x5Cx7F"},
+      {"\\x80\\x21\\x1G", "\\x80\\x21\\x1G"},
       {std::string("\x1B[1m\0\x7F", 6), "\\x1B[1m\\x00\\x7F"},
       {" DIR ", "\\x20DIR\\x20"},
       {"A B", "A B"},
@@ -122,6 +126,11 @@ TEST(KeyText, ReadsUnescapedInputAsTyped) {
       {"\\x4", "\\x4"},                       // too short for an escape
       {"\\X41", "\\X41"},                     // only a lower-case x escapes
       {"\\x1b\\x1B", "\x1B\x1B"},             // either case of hex digits
+      // Only the codes keys show escapes are escapes; any other \x is text.
+      {"c:\\tools\\xed.com", "c:\\tools\\xed.com"},
+      {"\\x41\\x7E\\x80\\xFE", "\\x41\\x7E\\x80\\xFE"},
+      {"\\x00\\x1F\\x20\\x5C\\x7f\\xFf", std::string("\0\x1F \\\x7F\xFF", 6)},
+      {"A\\x20B", "A B"},                    // a blank's escape reads anywhere
       {"\xC2\xA0", "\xFF"},                   // no-break space
       {"\xE2\x98\x83", std::nullopt},         // a snowman is not in code page 437
       {"\xC3", std::nullopt},                 // cut-off UTF-8

@@ -147,6 +147,24 @@ std::vector<uint8_t> RgbaPng(int width, int height, const std::vector<merokfile:
   return out;
 }
 
+std::vector<uint8_t> IndexedPng(int width, int height, const std::vector<uint8_t>& indices,
+                                const std::vector<merokfile::Rgba>& palette) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(palette.size());
+  std::vector<uint8_t> map;
+  for (const merokfile::Rgba& p : palette) map.insert(map.end(), {p.r, p.g, p.b, p.a});
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), 0, map.data())) return {};
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, indices.data(), 0, map.data())) return {};
+  out.resize(size);
+  return out;
+}
+
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 }  // namespace merokfile_testing

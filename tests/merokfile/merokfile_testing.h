@@ -36,6 +36,10 @@ std::vector<uint8_t> KeyFileBytes(const std::vector<std::string>& commands, cons
 
 // A non-indexed PNG (RGBA, eight bits a channel).
 std::vector<uint8_t> RgbaPng(int width, int height, const std::vector<merokfile::Rgba>& pixels);
+// An indexed PNG with the palette in the order given (entries with alpha
+// below 255 go into its transparency chunk), as a paint program writes one.
+std::vector<uint8_t> IndexedPng(int width, int height, const std::vector<uint8_t>& indices,
+                                const std::vector<merokfile::Rgba>& palette);
 
 std::vector<uint8_t> Bytes(const std::string& s);
 

@@ -409,11 +409,16 @@ TEST(SafeWrites, AFailedWriteLeavesTheOldFileAndNoOtherFile) {
   } cases[] = {
       {"write:1", {"keys", "set", "F1", "NEW"}},
       {"rename:1", {"keys", "clear", "F2"}},
-      {"close:1", {"keys", "load", "keys.txt"}},
+      // The first close is of the old key file, read for its trailing bytes.
+      {"close:2", {"keys", "load", "keys.txt"}},
       {"write:1", {"icons", "import", "in.png"}},
       {"rename:1", {"icons", "import", "--append", "in.png"}},
       {"close:1", {"pal", "set", "--standard"}},
-      {"create:1", {"pal", "set", "--standard"}},
+      // No new file, and the old one cannot be opened to be written in place.
+      {"create:1,open:1", {"pal", "set", "--standard"}},
+      {"create:1,open:2", {"keys", "set", "F1", "NEW"}},
+      {"write:1", {"icons", "export", "sheet.png"}},
+      {"rename:1", {"pal", "export", "old.gpl"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fault) + " " + c.args[0] + " " + c.args[1]);
@@ -425,10 +430,13 @@ TEST(SafeWrites, AFailedWriteLeavesTheOldFileAndNoOtherFile) {
     for (int k = 1; k <= 12; ++k) text.append("F").append(std::to_string(k)).append(" on X\n");
     dir.Write("keys.txt", text);
     dir.Write("in.png", merokfile_testing::RgbaPng(35, 25, std::vector<merokfile::Rgba>(35 * 25, {0, 0, 0, 255})));
+    dir.Write("sheet.png", std::string_view("old picture"));
+    dir.Write("old.gpl", std::string_view("old palette"));
     const auto before = Snapshot(dir.path());
     const ProgramRun run = RunMerokfile(dir.path(), c.args, "", {std::string("MEROK_FAULT=") + c.fault});
     EXPECT_EQ(run.exit_code, kBadInput) << Explain(run);
     EXPECT_EQ(Snapshot(dir.path()), before);
+    EXPECT_NE(run.err.find(": failed on purpose (fault plan); "), std::string::npos) << run.err;
     // Without the fault the same command goes through.
     EXPECT_EQ(RunMerokfile(dir.path(), c.args).exit_code, kDone);
     EXPECT_NE(Snapshot(dir.path()), before);
@@ -449,9 +457,9 @@ TEST(Help, EverySubcommandExplainsItselfAndExitsZero) {
       {{"--help"}, "Usage: merokfile [OPTIONS] SUBCOMMAND"},
       {{"icons", "--help"}, "merokfile icons"},
       {{"icons", "export", "--help"}, "merokfile icons export [OPTIONS] [ICONS.DAT] OUT.png"},
-      {{"icons", "import", "-h"}, "merokfile icons import [OPTIONS] IN.png..."},
+      {{"icons", "import", "-h"}, "merokfile icons import [OPTIONS] IN.png|-..."},
       {{"keys", "--help"}, "merokfile keys"},
-      {{"keys", "show", "--help"}, "merokfile keys show [--json] [MEROK.KEY]"},
+      {{"keys", "show", "--help"}, "merokfile keys show [--json] [MEROK.KEY | -f MEROK.KEY]"},
       {{"keys", "set", "--help"}, "merokfile keys set KEY [TEXT]"},
       {{"keys", "clear", "--help"}, "merokfile keys clear KEY"},
       {{"keys", "load", "--help"}, "merokfile keys load TEXTFILE"},

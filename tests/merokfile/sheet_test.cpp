@@ -92,10 +92,11 @@ TEST(Sheet, WrittenSheetsReadBackToTheSameIconsAtEveryScale) {
     SCOPED_TRACE(std::to_string(c.count) + " icons at scale " + std::to_string(c.scale));
     const std::vector<IconPixels> icons = RandomIcons(c.count, static_cast<uint32_t>(c.count));
     const std::vector<uint8_t> png = merokfile::EncodeSheet(merokfile::LayOutSheet(icons, c.scale), grey);
-    const merokfile::SheetRead read = merokfile::ReadSheet(Decoded(png), kEga);
+    const merokfile::SheetRead read = merokfile::ReadSheet(Decoded(png), grey);
     ASSERT_TRUE(read.icons) << read.error;
     EXPECT_EQ(*read.icons, icons);
     EXPECT_EQ(read.layout->scale, c.scale);
+    EXPECT_EQ(read.recoloured, 0u);
   }
 }
 
@@ -146,20 +147,29 @@ TEST(Sheet, RgbPixelsGoToTheNearestColourOfThePaletteInUse) {
   EXPECT_EQ((*with_own.icons)[0][24 * 35 + 34], 2);
 }
 
-TEST(Sheet, IndexedPicturesKeepIndicesBelowSixteenAndMapTheRest) {
-  // A palette of 20 entries in which index 2 looks white and index 17 red.
-  std::vector<Rgba> palette(20, Rgba{255, 255, 255, 255});
+TEST(Sheet, IndexedPixelsKeepTheirIndexOnlyWhereThePaletteGivesItsColour) {
+  // A palette of 20 entries: the shell's colours, but entry 2 white (a paint
+  // program's own order) and entry 17 red.
+  std::vector<Rgba> palette;
+  for (const merokfile::Rgb& c : kEga) palette.push_back({c.r, c.g, c.b, 255});
+  palette.resize(20, Rgba{255, 255, 255, 255});
+  palette[2] = {255, 255, 255, 255};
   palette[17] = {170, 0, 0, 255};
   std::vector<uint8_t> indices(35 * 25, 2);
   indices[5] = 17;
   indices[6] = 15;
+  indices[7] = 9;
   const merokfile::PngPicture picture = Decoded(merokfile::EncodeIndexedPng(35, 25, indices, palette));
   ASSERT_TRUE(picture.indexed);
   const merokfile::SheetRead read = merokfile::ReadSheet(picture, kEga);
   ASSERT_TRUE(read.icons) << read.error;
-  EXPECT_EQ((*read.icons)[0][0], 2);
+  EXPECT_EQ((*read.icons)[0][0], 15);  // white, whatever its number
   EXPECT_EQ((*read.icons)[0][5], 4);
   EXPECT_EQ((*read.icons)[0][6], 15);
+  EXPECT_EQ((*read.icons)[0][7], 9);
+  EXPECT_EQ(read.recoloured, 35u * 25 - 3);
+  EXPECT_EQ(read.by_colour, (1u << 15) | (1u << 4));
+  EXPECT_EQ(read.gap_pixels, 0u);
 }
 
 TEST(Sheet, TransparentCellsAreNoIconsAndAreSkipped) {

@@ -1,7 +1,14 @@
 // DOS file rules: names without regard to case, the read-only attribute
 // checked by us (root would open such files anyway), replacements that never
 // leave a half-written file, and failures made on purpose.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "pc/dos_files.h"
 #include "tests/support/harness.h"
@@ -102,6 +109,133 @@ TEST(DosFiles, ReplacementOnAFullDeviceFailsAndKeepsTheOldFile) {
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"MEROK.KEY"}) << plan;
     EXPECT_EQ(dir.Read("MEROK.KEY").size(), 6u) << plan;
   }
+}
+
+// ---- The one writer: in place, links, devices ----
+
+std::string WriteThrough(pc::DosFile f, std::string_view bytes) {
+  if (!f.ok()) return "not made: " + f.reason();
+  f.Write(bytes.data(), bytes.size());
+  return f.Close() ? "ok" : "failed: " + f.reason();
+}
+
+TEST(DosWriter, WithoutANewFileTheOldOneIsWrittenInPlaceAsDosDid) {
+  const struct {
+    const char* plan;
+    bool earlier;           // an old file is there
+    const char* outcome;    // of the write
+    const char* contents;   // afterwards; nullptr: no file
+  } cases[] = {
+      {"create:1", true, "ok", "brand new"},
+      {"create:1", false, "not made: failed on purpose (fault plan)", nullptr},
+      // The old file is emptied first: a failed write leaves it cut short.
+      {"create:1,write:1", true, "failed: failed on purpose (fault plan)", ""},
+      {"create:1,close:1", true, "failed: failed on purpose (fault plan)", "brand new"},
+      // The old file cannot be opened either: nothing happens to it.
+      {"create:1,open:1", true, "not made: failed on purpose (fault plan)", "old contents"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    TempDir dir;
+    if (c.earlier) dir.Write("merok.key", std::string_view("old contents"));
+    pc::DosFiles files(dir.path());
+    ASSERT_TRUE(files.InjectFaults(c.plan));
+    pc::DosFile f = files.CreateReplacement("MEROK.KEY");
+    if (f.ok()) {
+      EXPECT_EQ(f.way(), pc::WriteWay::kInPlace);
+    }
+    EXPECT_EQ(WriteThrough(std::move(f), "brand new"), c.outcome);
+    if (c.contents) {
+      EXPECT_EQ(dir.Files(), std::vector<std::string>{"merok.key"});
+      const std::vector<uint8_t> bytes = dir.Read("merok.key");
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.contents);
+    } else {
+      EXPECT_TRUE(dir.Files().empty());
+    }
+  }
+}
+
+TEST(DosWriter, ALinkIsFollowedAndStaysALink) {
+  namespace fs = std::filesystem;
+  TempDir dir, elsewhere;
+  elsewhere.Write("keys.real", std::string_view("old"));
+  ::chmod((elsewhere / "keys.real").c_str(), 0640);
+  // MEROK.KEY -> chain -> the real file in another directory.
+  fs::create_symlink(elsewhere / "keys.real", dir / "chain");
+  fs::create_symlink("chain", dir / "MEROK.KEY");
+  pc::DosFiles files(dir.path());
+  pc::DosFile f = files.CreateReplacement("merok.key");
+  ASSERT_TRUE(f.ok()) << f.reason();
+  EXPECT_EQ(f.way(), pc::WriteWay::kReplace);
+  EXPECT_EQ(f.target(), elsewhere / "keys.real");
+  EXPECT_EQ(WriteThrough(std::move(f), "new table"), "ok");
+  EXPECT_TRUE(fs::is_symlink(dir / "MEROK.KEY"));
+  EXPECT_TRUE(fs::is_symlink(dir / "chain"));
+  EXPECT_EQ(fs::read_symlink(dir / "MEROK.KEY"), "chain");
+  EXPECT_EQ(elsewhere.Read("keys.real").size(), 9u);
+  EXPECT_EQ(elsewhere.Files(), std::vector<std::string>{"keys.real"});
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"MEROK.KEY", "chain"}));
+  struct stat st {};
+  ASSERT_EQ(::stat((elsewhere / "keys.real").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the target's permission bits are kept";
+
+  // A link to nothing makes its target; a read-only target is refused; a
+  // loop of links is no file.
+  fs::create_symlink("made.dat", dir / "dangling");
+  EXPECT_EQ(WriteThrough(files.CreateReplacementAt(dir / "dangling"), "x"), "ok");
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+  EXPECT_EQ(dir.Read("made.dat").size(), 1u);
+  ::chmod((elsewhere / "keys.real").c_str(), 0444);
+  EXPECT_EQ(WriteThrough(files.CreateReplacement("MEROK.KEY"), "x"), "not made: read-only");
+  EXPECT_EQ(elsewhere.Read("keys.real").size(), 9u);
+  fs::create_symlink("loop2", dir / "loop1");
+  fs::create_symlink("loop1", dir / "loop2");
+  EXPECT_EQ(WriteThrough(files.CreateReplacementAt(dir / "loop1"), "x"),
+            std::string("not made: ") + std::strerror(ELOOP));
+}
+
+TEST(DosWriter, DevicesPipesAndDescriptorsAreWrittenDirectly) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  pc::DosFiles files(dir.path());
+
+  pc::DosFile null = files.CreateReplacementAt("/dev/null");
+  EXPECT_EQ(null.way(), pc::WriteWay::kDirect);
+  EXPECT_EQ(WriteThrough(std::move(null), "gone"), "ok");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // A named pipe, and a pipe reached through /dev/fd/N and a link to it (as
+  // /dev/stdout leads to the program's standard output).
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string fd_path = std::string("/dev/fd/").append(std::to_string(ends[1]));
+  fs::create_symlink(fd_path, dir / "out");
+  for (const std::string& path : {dir / "fifo", fd_path, dir / "out",
+                                  std::string("/proc/self/fd/").append(std::to_string(ends[1]))}) {
+    SCOPED_TRACE(path);
+    const bool fifo = path == dir / "fifo";
+    std::string got;
+    std::thread reader([&] {
+      const int fd = fifo ? ::open(path.c_str(), O_RDONLY) : ends[0];
+      char buffer[64];
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) got.assign(buffer, static_cast<size_t>(n));
+      if (fifo) ::close(fd);
+    });
+    pc::DosFile f = files.CreateReplacementAt(path);
+    EXPECT_EQ(f.way(), pc::WriteWay::kDirect);
+    EXPECT_EQ(WriteThrough(std::move(f), "through"), "ok");
+    reader.join();
+    EXPECT_EQ(got, "through");
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  EXPECT_TRUE(fs::is_symlink(dir / "out"));
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"fifo", "out"})) << "no new file beside a device";
+
+  EXPECT_EQ(WriteThrough(files.CreateReplacementAt(dir.path()), "x"), std::string("not made: ") + std::strerror(EISDIR));
 }
 
 TEST(DosFiles, InjectedFaultsHitTheNthCallOfTheirKind) {

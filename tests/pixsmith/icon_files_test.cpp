@@ -227,7 +227,9 @@ TEST_P(PixsmithSaveFault, ASecondSaveWritesTheLibrary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PixsmithSaveFault,
-                         testing::Values(SaveFault{"WriteFails", "write:1"}, SaveFault{"CreateFails", "create:1"},
+                         // Opens: EGAVGA.BGI, icon_def.ppp, MEROK.PAL, ICONS.DAT; the fifth
+                         // would write the old library in place of a new file.
+                         testing::Values(SaveFault{"WriteFails", "write:1"}, SaveFault{"CreateFails", "create:1,open:5"},
                                          // Closes: EGAVGA.BGI, icon_def.ppp, ICONS.DAT, then the save's.
                                          SaveFault{"CloseFails", "close:4"}, SaveFault{"RenameFails", "rename:1"}),
                          CaseName<SaveFault>);
@@ -265,9 +267,26 @@ TEST_P(PixsmithCopyFault, KeepsTheOldClipboardAndSaysNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PixsmithCopyFault,
-                         testing::Values(SaveFault{"WriteFails", "write:1"}, SaveFault{"CreateFails", "create:1"},
+                         testing::Values(SaveFault{"WriteFails", "write:1"}, SaveFault{"CreateFails", "create:1,open:5"},
                                          SaveFault{"CloseFails", "close:4"}, SaveFault{"RenameFails", "rename:1"}),
                          CaseName<SaveFault>);
+
+// Without a new file beside the old one, the library and the clipboard are
+// emptied and written in place, as the DOS program did.
+TEST(PixsmithSaveInPlace, LibraryAndClipboardAreWrittenInPlace) {
+  TempDir dir;
+  dir.WithStageFiles();
+  dir.Write("ICONS.DAT", Library(2));
+  dir.Write("ICON.TMP", Icon(9));
+  RunOptions options;
+  options.faults = "create:1,create:2";
+  const auto run = RunEditor(Script().Panel(Button::kCopy).AddIcon().SaveIcons().Quit(), dir, options);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(BoxTones(run), 3) << "add, save and quit; no notice";
+  EXPECT_EQ(dir.Read("ICON.TMP"), Icon(1));
+  EXPECT_EQ(dir.Read("ICONS.DAT"), Concat({Icon(1), Icon(2), MakeSlot(PlainPixels(2))}));
+  EXPECT_EQ(dir.Files(), StagePlus({"ICON.TMP", "ICONS.DAT"}));
+}
 
 TEST(PixsmithCopy, AFailedFirstCopyLeavesNoClipboard) {
   TempDir dir;

@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <filesystem>
 #include <fstream>
+#include <span>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,20 +42,29 @@ std::string Slurp(const std::string& path) {
 }
 
 // Runs pppconv with the arguments; standard output and error are caught in
-// files of the directory.
-Outcome RunPppconv(const TempDir& dir, std::vector<std::string> args) {
+// files of the directory, standard input comes from `input`, and `env`
+// ("NAME=value") is added to the environment.
+Outcome RunPppconv(const TempDir& dir, std::vector<std::string> args, const std::string& input = "",
+                   const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), PPPCONV_PATH);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
+  std::vector<std::string> env_strings(env);
+  for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string in_path = dir / ".stdin", out_path = dir / ".stdout", err_path = dir / ".stderr";
+  dir.Write(".stdin", input);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   Outcome o;
-  const int spawned = posix_spawn(&pid, PPPCONV_PATH, &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, PPPCONV_PATH, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     ADD_FAILURE() << "cannot start " << PPPCONV_PATH;
@@ -62,6 +75,7 @@ Outcome RunPppconv(const TempDir& dir, std::vector<std::string> args) {
   o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   o.out = Slurp(out_path);
   o.err = Slurp(err_path);
+  ::unlink(in_path.c_str());
   ::unlink(out_path.c_str());
   ::unlink(err_path.c_str());
   return o;
@@ -139,30 +153,38 @@ TEST(Pppconv, APictureWithoutItsMarkerDecodesBlackWithAWarning) {
   for (uint32_t c : picture->rgb) ASSERT_EQ(c, 0u);
 }
 
-TEST(Pppconv, BadUsageExitsWith2AndShowsHowToUseIt) {
+TEST(Pppconv, BadUsageExitsWith2AndSaysWhatIsWrong) {
   TempDir dir;
   dir.Write("in.png", ppp::EncodeIndexedPng(TestImage()));
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"paint", dir / "in.png", dir / "out.ppp"},
-      {"encode", dir / "in.png"},
-      {"encode", dir / "in.png", dir / "out.ppp", dir / "more"},
-      {"encode", dir / "in.png", dir / "out.ppp", "--aspect"},
-      {"decode", dir / "in.ppp", dir / "out.png", "--wide"},
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{}, "pppconv: a subcommand is required"},
+      {{"paint", dir / "in.png", dir / "out.ppp"}, "pppconv: unknown subcommand or argument: paint"},
+      {{"encode", dir / "in.png"}, "pppconv: OUT.ppp is required"},
+      {{"encode", dir / "in.png", dir / "out.ppp", dir / "more"}, "pppconv: unexpected argument: "},
+      {{"encode", dir / "in.png", dir / "out.ppp", "--aspect"}, "pppconv: unexpected argument: --aspect"},
+      {{"decode", dir / "in.ppp", dir / "out.png", "--wide"}, "pppconv: unexpected argument: --wide"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(args.empty() ? "no arguments" : args[0]);
-    const Outcome o = RunPppconv(dir, args);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const Outcome o = RunPppconv(dir, c.args);
     EXPECT_EQ(o.code, 2);
-    EXPECT_NE(o.err.find("usage: pppconv"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.rfind(c.says, 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("Run pppconv --help"), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
     EXPECT_FALSE(dir.Exists("out.ppp"));
     EXPECT_FALSE(dir.Exists("out.png"));
   }
   const Outcome help = RunPppconv(dir, {"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("usage: pppconv"), std::string::npos);
-  EXPECT_NE(help.out.find("exit codes"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: pppconv"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit codes: 0 done; 1 bad input file or an output that cannot be written; 2 bad usage"),
+            std::string::npos);
+  const Outcome version = RunPppconv(dir, {"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, std::string("pppconv ") + MEROK_VERSION + "\n");
 }
 
 TEST(Pppconv, ABadInputFileExitsWith1AndWritesNothing) {
@@ -199,12 +221,12 @@ TEST(Pppconv, ABadInputFileExitsWith1AndWritesNothing) {
     std::vector<std::string> says;
   };
   const std::vector<Case> cases = {
-      {"missing PNG", {"encode", dir / "none.png", dir / "out"}, {"none.png", "cannot be read"}},
+      {"missing PNG", {"encode", dir / "none.png", dir / "out"}, {std::string("cannot read ").append(dir / "none.png").append(": No such file")}},
       {"not a PNG", {"encode", dir / "text.png", dir / "out"}, {"not a PNG"}},
       {"wrong size", {"encode", dir / "small.png", dir / "out"}, {"640x349", "640x350"}},
       {"too many colours", {"encode", dir / "many.png", dir / "out"}, {"17 colours"}},
-      {"a directory", {"encode", dir.path(), dir / "out"}, {"cannot be read"}},
-      {"missing picture", {"decode", dir / "none.ppp", dir / "out"}, {"cannot be read"}},
+      {"a directory", {"encode", dir.path(), dir / "out"}, {std::string("cannot read ").append(dir.path()).append(": Is a directory")}},
+      {"missing picture", {"decode", dir / "none.ppp", dir / "out"}, {"cannot read", "No such file or directory"}},
       {"a PNG to decode", {"decode", dir / "small.png", dir / "out"}, {"PNG"}},
       {"shorter than a trailer", {"decode", dir / "short.ppp", dir / "out"}, {"768 bytes", "769"}},
   };
@@ -229,7 +251,7 @@ TEST(Pppconv, ABadInputFileExitsWith1AndWritesNothing) {
             (std::vector<std::string>{"many.png", "old.ppp", "pic.ppp", "short.ppp", "small.png", "text.png", "unreadable.png"}));
 }
 
-TEST(Pppconv, AnOutputThatCannotBeWrittenExitsWith3) {
+TEST(Pppconv, AnOutputThatCannotBeWrittenExitsWith1AndGivesTheReason) {
   TempDir dir;
   dir.Write("in.png", ppp::EncodeIndexedPng(TestImage()));
   dir.Write("pic.ppp", ppp::EncodePicture(TestImage().pixels, ppp::StandardPalette()));
@@ -237,9 +259,220 @@ TEST(Pppconv, AnOutputThatCannotBeWrittenExitsWith3) {
                                                               {"decode", dir / "pic.ppp", dir / "no/such/dir/out.png"}}) {
     SCOPED_TRACE(args[0]);
     const Outcome o = RunPppconv(dir, args);
-    EXPECT_EQ(o.code, 3);
-    EXPECT_NE(o.err.find("cannot be written"), std::string::npos) << o.err;
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, std::string("pppconv: cannot create ").append(args[2]).append(": No such file or directory; nothing written\n"));
   }
+}
+
+// A 640 x 350 indexed PNG with its palette in the order given, as a paint
+// program writes one (entries with alpha below 255 go into its transparency).
+Bytes PaintedPng(const std::vector<uint8_t>& indices, const std::vector<std::array<uint8_t, 4>>& palette) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 640;
+  image.height = 350;
+  image.format = PNG_FORMAT_RGBA_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(palette.size());
+  Bytes map;
+  for (const auto& c : palette) map.insert(map.end(), c.begin(), c.end());
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), 0, map.data())) return {};
+  Bytes out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, indices.data(), 0, map.data())) return {};
+  out.resize(size);
+  return out;
+}
+
+std::array<uint8_t, 4> Opaque(const ppp::Rgb& c) { return {c.r, c.g, c.b, 255}; }
+
+TEST(Pppconv, AnyPaintProgramsPaletteOrderKeepsTheProgramsColourNumbers) {
+  const ppp::Palette& ega = ppp::StandardPalette();
+  const ppp::IndexedImage image = TestImage();
+  const ppp::Rgb rust{160, 80, 20};  // a restyled colour 6, no standard colour
+  struct Order {
+    const char* name;
+    std::vector<uint8_t> indices;
+    std::vector<std::array<uint8_t, 4>> palette;
+    ppp::Palette shown;        // the trailer's colours afterwards
+    bool noted;
+  };
+  std::vector<Order> orders;
+  {
+    Order o{"the programs' own", image.pixels, {}, ega, false};
+    for (const auto& c : ega) o.palette.push_back(Opaque(c));
+    orders.push_back(o);
+  }
+  {
+    Order o{"reversed", image.pixels, {}, ega, true};
+    for (uint8_t& v : o.indices) v = static_cast<uint8_t>(15 - v);
+    for (int i = 15; i >= 0; --i) o.palette.push_back(Opaque(ega[static_cast<size_t>(i)]));
+    orders.push_back(o);
+  }
+  {
+    Order o{"transparency at index 0", image.pixels, {{0, 0, 0, 0}}, ega, true};
+    for (uint8_t& v : o.indices) v = static_cast<uint8_t>(v + 1);
+    for (const auto& c : ega) o.palette.push_back(Opaque(c));
+    orders.push_back(o);
+  }
+  {
+    // Only the colours used, in order of first appearance.
+    Order o{"partial", image.pixels, {}, ega, true};
+    std::array<int, 16> entry;
+    entry.fill(-1);
+    for (uint8_t& v : o.indices) {
+      if (entry[v] < 0) {
+        entry[v] = static_cast<int>(o.palette.size());
+        o.palette.push_back(Opaque(ega[v]));
+      }
+      v = static_cast<uint8_t>(entry[v]);
+    }
+    orders.push_back(o);
+  }
+  {
+    // Colour 6 restyled and the palette reversed: the restyled colour finds
+    // the one number no standard colour takes.
+    Order o{"restyled and reversed", image.pixels, {}, ega, true};
+    o.shown[6] = rust;
+    for (uint8_t& v : o.indices) v = static_cast<uint8_t>(15 - v);
+    for (int i = 15; i >= 0; --i) o.palette.push_back(Opaque(i == 6 ? rust : ega[static_cast<size_t>(i)]));
+    orders.push_back(o);
+  }
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    TempDir dir;
+    dir.Write("painted.png", PaintedPng(order.indices, order.palette));
+    const Outcome o = RunPppconv(dir, {"encode", dir / "painted.png", dir / "pic.ppp"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err.find("not in the programs' order") != std::string::npos, order.noted) << o.err;
+    const auto shown = ppp::ShowPicture(dir.Read("pic.ppp"));
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->pixels, image.pixels);
+    const ppp::IndexedImage colours = ppp::ToIndexedImage(*shown);
+    for (size_t i = 0; i < 16; ++i) {
+      const ppp::Rgb want{ppp::Expand6(order.shown[i].r >> 2), ppp::Expand6(order.shown[i].g >> 2),
+                          ppp::Expand6(order.shown[i].b >> 2)};
+      EXPECT_EQ(colours.palette[i], want) << "colour " << i;
+    }
+  }
+}
+
+TEST(Pppconv, ARestyledColourNoPixelUsesStillReachesTheProgramsDrawing) {
+  // Colour 15 (the message box's fill) restyled; the picture itself uses only
+  // 0 and 1. In the programs' order the entry is kept; re-sorted it is not.
+  std::vector<uint8_t> indices(ppp::kPixels, 0);
+  std::fill(indices.begin(), indices.begin() + 640, 1);
+  std::vector<std::array<uint8_t, 4>> palette;
+  for (const auto& c : ppp::StandardPalette()) palette.push_back(Opaque(c));
+  palette[15] = {255, 255, 170, 255};
+  TempDir dir;
+  dir.Write("in.png", PaintedPng(indices, palette));
+  ASSERT_EQ(RunPppconv(dir, {"encode", dir / "in.png", dir / "pic.ppp"}).code, 0);
+  const Bytes file = dir.Read("pic.ppp");
+  const size_t trailer = file.size() - ppp::kTrailerBytes;
+  EXPECT_EQ((Bytes(file.begin() + static_cast<long>(trailer) + 46, file.begin() + static_cast<long>(trailer) + 49)),
+            (Bytes{ppp::Expand6(63), ppp::Expand6(63), ppp::Expand6(42)}));
+}
+
+TEST(Pppconv, ARefusedOutputIsLeftAsItWas) {
+  TempDir dir;
+  const Bytes picture = ppp::EncodePicture(TestImage().pixels, ppp::StandardPalette());
+  const Bytes png = ppp::EncodeIndexedPng(TestImage());
+  dir.Write("pic.ppp", picture);
+  dir.Write("in.png", png);
+  dir.Write("locked.ppp", std::string_view("old"));
+  dir.SetReadOnly("locked.ppp");
+  std::filesystem::create_symlink("pic.ppp", dir / "link.ppp");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  } cases[] = {
+      {{"encode", dir / "in.png", dir / "locked.ppp"}, 1, "locked.ppp is read-only; nothing written"},
+      {{"decode", dir / "pic.ppp", dir / "pic.ppp"}, 2, "pic.ppp is the input itself; nothing written"},
+      {{"decode", dir / "link.ppp", dir / "pic.ppp"}, 2, "is the input itself"},
+      {{"decode", dir / "pic.ppp", dir.path() + "/./link.ppp"}, 2, "is the input itself"},
+      {{"encode", dir / "in.png", dir / "in.png"}, 2, "in.png is the input itself"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const Outcome o = RunPppconv(dir, c.args);
+    EXPECT_EQ(o.code, c.code) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_EQ(dir.Read("pic.ppp"), picture);
+    EXPECT_EQ(dir.Read("in.png"), png);
+    EXPECT_EQ(dir.Read("locked.ppp"), (Bytes{'o', 'l', 'd'}));
+  }
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"in.png", "link.ppp", "locked.ppp", "pic.ppp"}));
+}
+
+TEST(Pppconv, DashPipesAndLinksAsInputsAndOutputs) {
+  TempDir dir;
+  const Bytes picture = ppp::EncodePicture(TestImage().pixels, ppp::StandardPalette());
+  dir.Write("pic.ppp", picture);
+  ASSERT_EQ(RunPppconv(dir, {"decode", dir / "pic.ppp", dir / "pic.png"}).code, 0);
+  const Bytes png = dir.Read("pic.png");
+  const std::string png_text(png.begin(), png.end()), picture_text(picture.begin(), picture.end());
+
+  const Outcome to_stdout = RunPppconv(dir, {"decode", dir / "pic.ppp", "-"});
+  EXPECT_EQ(to_stdout.code, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out, png_text);
+  const Outcome both = RunPppconv(dir, {"encode", "-", "-"}, png_text);
+  EXPECT_EQ(both.code, 0) << both.err;
+  EXPECT_EQ(both.out, picture_text);
+  const Outcome from_stdin = RunPppconv(dir, {"decode", "-", dir / "again.png"}, picture_text);
+  EXPECT_EQ(from_stdin.code, 0) << from_stdin.err;
+  EXPECT_EQ(dir.Read("again.png"), png);
+
+  // A link as the output: the target is replaced, the link stays.
+  std::filesystem::create_directory(dir / "real");
+  std::filesystem::create_symlink("real/target.ppp", dir / "out.ppp");
+  ASSERT_EQ(RunPppconv(dir, {"encode", dir / "pic.png", dir / "out.ppp"}).code, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.ppp"));
+  EXPECT_EQ(dir.Read("real/target.ppp"), picture);
+
+  // A named pipe as the output and as the input.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = Slurp(dir / "pipe"); });
+  EXPECT_EQ(RunPppconv(dir, {"decode", dir / "pic.ppp", dir / "pipe"}).code, 0);
+  reader.join();
+  EXPECT_EQ(got, png_text);
+  std::thread writer([&] {
+    std::ofstream out(dir / "pipe", std::ios::binary);
+    out << picture_text;
+  });
+  EXPECT_EQ(RunPppconv(dir, {"decode", dir / "pipe", dir / "piped.png"}).code, 0);
+  writer.join();
+  EXPECT_EQ(dir.Read("piped.png"), png);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+}
+
+TEST(Pppconv, NotesAndWritingInPlaceNeverStopTheConversion) {
+  TempDir dir;
+  // Only 100 rows of picture data before the trailer.
+  const ppp::IndexedImage image = TestImage();
+  Bytes cut = ppp::EncodeRows(std::span(image.pixels).first(640 * 100));
+  const Bytes trailer = ppp::EncodeTrailer(ppp::StandardPalette());
+  cut.insert(cut.end(), trailer.begin(), trailer.end());
+  dir.Write("cut.ppp", cut);
+  const Outcome o = RunPppconv(dir, {"decode", dir / "cut.ppp", dir / "cut.png"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.err.find(std::string("pppconv: note: the picture data of ").append(dir / "cut.ppp").append(" ends after 100 of 350 rows")),
+            std::string::npos)
+      << o.err;
+
+  // No new file beside the output: it is written in place, with a note.
+  dir.Write("out.png", std::string_view("old"));
+  const Outcome in_place = RunPppconv(dir, {"decode", dir / "cut.ppp", dir / "out.png"}, "", {"MEROK_FAULT=create:1"});
+  EXPECT_EQ(in_place.code, 0) << in_place.err;
+  EXPECT_NE(in_place.err.find(std::string("no new file can be made beside ").append(dir / "out.png").append("; it is emptied and written in place")),
+            std::string::npos)
+      << in_place.err;
+  EXPECT_EQ(dir.Read("out.png"), dir.Read("cut.png"));
+  const Outcome failed = RunPppconv(dir, {"decode", dir / "cut.ppp", dir / "out.png"}, "", {"MEROK_FAULT=write:1"});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_NE(failed.err.find("failed on purpose (fault plan); it stays as it was before"), std::string::npos) << failed.err;
+  EXPECT_EQ(dir.Read("out.png"), dir.Read("cut.png"));
 }
 
 }  // namespace
