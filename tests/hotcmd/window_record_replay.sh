@@ -10,10 +10,7 @@ program=$(realpath "$1")
 source "$(dirname "$0")/../support/xsession.sh"
 xsession_outer "$2" EGAVGA.BGI hotcmd.ppp -- "$0" "$@"
 
-mkdir start && cp EGAVGA.BGI hotcmd.ppp start/
-export MEROK_RECORD=$PWD/session.txt MEROK_SHOT=$PWD/window.png
-xsession_start hotcmd "$program"
-unset MEROK_RECORD MEROK_SHOT
+record_start hotcmd "$program" EGAVGA.BGI hotcmd.ppp
 settle
 step "OK on the not-found notice" click 320 190
 step "the field of row 2" click 300 66
@@ -28,13 +25,5 @@ step "EXIT" click 380 318
 click 303 190  # YES in "Exit F-key Setup^   utility?"
 xsession_end
 
-echo "--- the recording:"
-cat session.txt
-head -n 1 session.txt | grep -q '^# hotcmd, recorded [0-9-]* [0-9:]*$' || xsession_fail "the first line does not name the program and the date"
-cd start
-code=0
-MEROK_SCRIPT=../session.txt MEROK_SHOT=../replay.png "$program" || code=$?
-[ "$code" -eq 0 ] || xsession_fail "the replay ended with exit code $code"
-cmp ../MEROK.KEY MEROK.KEY || xsession_fail "the replay wrote another key file"
-cmp ../window.png ../replay.png || xsession_fail "the replay's last picture differs"
+replay_check "$program" MEROK.KEY
 echo "PASS"

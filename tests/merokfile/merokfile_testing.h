@@ -18,6 +18,12 @@ struct ProgramRun {
   std::string err;
 };
 
+// The tools' exit codes.
+constexpr int kDone = 0, kBadInput = 1, kBadUsage = 2;
+
+// What a run printed, for a failure message.
+inline std::string Explain(const ProgramRun& run) { return "stdout:\n" + run.out + "\nstderr:\n" + run.err; }
+
 // Starts the built merokfile in `dir` with the arguments; `input` is its
 // standard input, `env` ("NAME=value") added to its environment.
 ProgramRun RunMerokfile(const std::string& dir, const std::vector<std::string>& args, const std::string& input = "",

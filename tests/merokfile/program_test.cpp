@@ -23,9 +23,10 @@ using merokfile_testing::SampleLibrary;
 using merokfile_testing::Snapshot;
 using testing_support::TempDir;
 
-constexpr int kDone = 0, kBadInput = 1, kBadUsage = 2;
-
-std::string Explain(const ProgramRun& run) { return "stdout:\n" + run.out + "\nstderr:\n" + run.err; }
+using merokfile_testing::Explain;
+using merokfile_testing::kBadInput;
+using merokfile_testing::kBadUsage;
+using merokfile_testing::kDone;
 
 merokfile::PngPicture ReadPicture(const TempDir& dir, const std::string& name) {
   const merokfile::PngRead read = merokfile::DecodePng(dir.Read(name));

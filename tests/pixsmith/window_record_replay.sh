@@ -10,10 +10,7 @@ program=$(realpath "$1")
 source "$(dirname "$0")/../support/xsession.sh"
 xsession_outer "$2" EGAVGA.BGI icon_def.ppp -- "$0" "$@"
 
-mkdir start && cp EGAVGA.BGI icon_def.ppp start/
-export MEROK_RECORD=$PWD/session.txt MEROK_SHOT=$PWD/window.png
-xsession_start pixsmith "$program"
-unset MEROK_RECORD MEROK_SHOT
+record_start pixsmith "$program" EGAVGA.BGI icon_def.ppp
 settle
 drag() {  # a stroke over the canvas with the left button
   xdotool mousemove --window "$window" 49 46 mousedown 1
@@ -35,12 +32,5 @@ step "Quit" click 567 333
 click 298 185  # YES
 xsession_end
 
-echo "--- the recording:"
-cat session.txt
-cd start
-code=0
-MEROK_SCRIPT=../session.txt MEROK_SHOT=../replay.png "$program" || code=$?
-[ "$code" -eq 0 ] || xsession_fail "the replay ended with exit code $code"
-cmp ../ICONS.DAT ICONS.DAT || xsession_fail "the replay wrote another library"
-cmp ../window.png ../replay.png || xsession_fail "the replay's last picture differs"
+replay_check "$program" ICONS.DAT
 echo "PASS"

@@ -11,6 +11,10 @@
 #   step WHAT COMMAND...                    does a step, waits for the answer
 #   click X Y [BUTTON]   double_click X Y   key KEY...   type_text TEXT
 #   settle   shot   xsession_end            waits for the program's exit code
+#   record_start NAME PROGRAM FILE...       starts it recording (MEROK_RECORD),
+#                                           the FILEs kept aside as the start
+#   replay_check PROGRAM FILE...            runs the recording on the start:
+#                                           FILEs and last picture the same
 #
 # Window pixels are screen pixels (scale 1, no aspect stretch).
 
@@ -111,4 +115,27 @@ xsession_end() {
   code=$?
   set -e
   [ "$code" -eq 0 ] || xsession_fail "exit code $code"
+}
+
+record_start() {
+  local name=$1 program=$2
+  shift 2
+  mkdir start
+  cp "$@" start/
+  MEROK_RECORD=$PWD/session.txt MEROK_SHOT=$PWD/window.png xsession_start "$name" "$program"
+}
+
+replay_check() {
+  local program=$1 file code=0
+  shift
+  echo "--- the recording:"
+  cat session.txt
+  head -n 1 session.txt | grep -q '^# [a-z]*, recorded [0-9-]* [0-9:]*$' ||
+    xsession_fail "the first line does not name the program and the date"
+  (cd start && MEROK_SCRIPT=../session.txt MEROK_SHOT=../replay.png "$program") || code=$?
+  [ "$code" -eq 0 ] || xsession_fail "the replay ended with exit code $code"
+  for file in "$@"; do
+    cmp "$file" "start/$file" || xsession_fail "the replay wrote another $file"
+  done
+  cmp window.png replay.png || xsession_fail "the replay's last picture differs"
 }
