@@ -45,7 +45,7 @@
 
   function fitCanvas() {
     const bar = document.getElementById('bar').offsetHeight + statusLine.offsetHeight +
-                document.querySelector('header').offsetHeight + 24;
+                document.querySelector("header").offsetHeight + 48;
     const roomW = Math.max(160, window.innerWidth - 16);
     const roomH = Math.max(120, window.innerHeight - bar);
     let w = Math.min(roomW, Math.floor(roomH * 4 / 3));

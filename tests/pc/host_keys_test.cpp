@@ -73,7 +73,7 @@ TEST(KeyFromName, BrowserNamesGiveTheBiosCodes) {
 TEST(KeyFromName, EachHostOnlyByItsOwnNames) {
   // SDL's names mean nothing in the browser and the browser's nothing to SDL
   // (the keypad's place names would otherwise turn into cursor keys).
-  for (const char* sdl : {"Return", "Up", "PageDown", "Keypad 7", "Keypad Enter", "Space"}) {
+  for (const char* sdl : {"Return", "Up", "Down", "Keypad 7", "Keypad Enter", "Space"}) {
     ExpectKey(KeyNames::kBrowser, sdl, kNone, None());
   }
   for (const char* browser : {"Enter", "ArrowUp", "Numpad7", "NumpadEnter", "NumpadDecimal"}) {
