@@ -18,6 +18,9 @@ nor spends hours:
     ./hotcmd without MEROK_SCRIPT) runs in the background on the virtual
     display: its window must appear, show the revealed picture, stay open
     waiting for the user, and close with exit code 0 when asked to close;
+  - `bash scripts/web` (which serves the site for ever) runs in the
+    background until the page and a program's code can be fetched from it,
+    and is stopped then;
   - `bash scripts/fuzz N ...` runs at most 10 seconds a target;
   - a benchmark runs each case briefly;
   - a fuzz finding the README names as an example is made first from one of
@@ -67,6 +70,31 @@ ci_window_run() {  # PROGRAM COMMAND...: COMMAND starts PROGRAM in a window
   wait "$pid" || code=$?
   [ "$code" -eq 0 ] || { echo "ci: $program ended with exit code $code"; return 1; }
   echo "ci: $program showed its window ($colours colours), waited, and closed with exit code 0"
+}
+ci_web_serve() {  # COMMAND...: builds the site and serves it on port 8080 for ever
+  local pid served=no
+  echo "ci: serving in the background: $*"
+  "$@" &
+  pid=$!
+  for _ in $(seq 1 1200); do
+    python3 - <<'PY' && { served=yes; break; }
+import sys, urllib.request
+try:
+    page = urllib.request.urlopen("http://localhost:8080/?program=hotcmd", timeout=5).read()
+    code = urllib.request.urlopen("http://localhost:8080/hotcmd.wasm", timeout=5).read()
+except OSError:
+    sys.exit(1)
+if b"merok_page.js" not in page or code[:4] != b"\0asm":
+    sys.exit("ci: the served site is not the programs' page")
+print(f"ci: the page ({len(page)} bytes) and hotcmd.wasm ({len(code)} bytes) are served")
+PY
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; echo "ci: $* ended before it served the site"; return 1; }
+    sleep 1
+  done
+  kill -0 "$pid" 2>/dev/null || { echo "ci: $* did not keep serving"; return 1; }
+  kill "$pid"
+  [ "$served" = yes ] || { wait "$pid" 2>/dev/null || true; echo "ci: $* never served the site"; return 1; }
+  wait "$pid" 2>/dev/null || true
 }
 ci_finding() {  # TARGET FINDING COMMAND...: runs COMMAND on a made-up finding
   local target=$1 finding=$2 code=0
@@ -121,6 +149,8 @@ def ci_form(line, done):
     if window and "MEROK_SCRIPT" not in command:
         before, program = command[: window.start()], window.group(1)
         return f"{before}ci_window_run {program} ./{program}"
+    if command == "bash scripts/web":
+        return f"ci_web_serve {command}"
     fuzz = re.fullmatch(r"bash scripts/fuzz (\d+)(.*)", command)
     if fuzz:
         return f"bash scripts/fuzz {min(int(fuzz.group(1)), 10)}{fuzz.group(2)}"

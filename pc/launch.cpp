@@ -7,9 +7,13 @@
 #include <memory>
 #include <sstream>
 
-#include "pc/script_backend.h"
 #include "pc/session_recorder.h"
+#ifdef __EMSCRIPTEN__
+#include "pc/web_backend.h"
+#else
+#include "pc/script_backend.h"
 #include "pc/window_backend.h"
+#endif
 
 namespace pc {
 
@@ -27,6 +31,7 @@ uint64_t LocalTimeOfDayUs() {
   return (static_cast<uint64_t>(tm.tm_hour) * 3600 + static_cast<uint64_t>(tm.tm_min) * 60 + static_cast<uint64_t>(tm.tm_sec)) * 1000000;
 }
 
+#ifndef __EMSCRIPTEN__
 std::string LocalDateAndTime() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -35,6 +40,7 @@ std::string LocalDateAndTime() {
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
   return text;
 }
+#endif
 
 // Settings every backend shares.
 void ApplyCommonSettings(MachineConfig& config) {
@@ -43,6 +49,21 @@ void ApplyCommonSettings(MachineConfig& config) {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+
+// In a browser the page is the only backend; the program's files are in the
+// current folder the page lays out for it.
+int RunFromEnvironment(std::string_view, ProgramEntry entry) {
+  MachineConfig config;
+  ApplyCommonSettings(config);
+  config.clock_origin_us = LocalTimeOfDayUs();
+  std::unique_ptr<Backend> backend = MakeWebBackend();
+  Machine machine(*backend, config);
+  return RunProgram(machine, entry);
+}
+
+#else
 
 int RunFromEnvironment(std::string_view program_name, ProgramEntry entry) {
   MachineConfig config;
@@ -91,5 +112,7 @@ int RunFromEnvironment(std::string_view program_name, ProgramEntry entry) {
   if (recorder) recorder->Finish();
   return code;
 }
+
+#endif
 
 }  // namespace pc

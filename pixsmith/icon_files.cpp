@@ -91,7 +91,7 @@ bool PasteIcon(Pixsmith& p) {
   std::array<uint8_t, kSlotBytes> record{};
   file.Read(record.data(), record.size());
   file.Close();
-  std::ranges::copy(record, Slot(p, p.current_icon).begin());
+  std::copy(record.begin(), record.end(), Slot(p, p.current_icon).begin());
   return true;
 }
 

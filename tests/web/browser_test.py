@@ -1,0 +1,480 @@
+#!/usr/bin/env python3
+"""The site in a real browser: headless Chromium loads the served site and
+works hotcmd and pixsmith with real mouse and key events on the canvas. The
+files the programs write and the pictures they show are compared, byte for
+byte and pixel for pixel, with the native programs run under a script of the
+same steps.
+
+    browser_test.py SITE_DIR NATIVE_STAGE_DIR
+
+SITE_DIR is built by `bash scripts/web --build`; NATIVE_STAGE_DIR holds the
+native hotcmd and pixsmith with their data files (build-test/stage). Exits
+77 (skipped) when Chromium, its driver or Selenium is missing.
+"""
+import base64
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
+    from selenium.webdriver.common.actions.mouse_button import MouseButton
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    print("browser tests skipped: python3-selenium is missing")
+    sys.exit(77)
+
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+MOUSE, KEYBOARD = 0, 3  # what the program waits for (the page's Host.wait)
+WIDTH, HEIGHT = 640, 350
+
+def key_file_with_lines():
+    """F02 'C:\\DOS\\EDIT' off, F05 'NC.EXE ' on, the rest empty and off."""
+    lines = [b""] * 12
+    lines[1], lines[4] = b"C:\\DOS\\EDIT", b"NC.EXE "
+    flags = bytes(1 if i == 4 else 0 for i in range(12))
+    return b"\x06MK-KEY" + b"".join(bytes([len(t)]) + t for t in lines) + flags
+
+
+class Site:
+    """The site served on a free port of the loopback address."""
+
+    def __init__(self, root):
+        handler = functools.partial(QuietHandler, directory=root)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://localhost:{self.server.server_address[1]}/"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
+
+    def log_message(self, *args):
+        pass
+
+
+class Page:
+    """One program in a fresh browser profile (so a fresh browser folder)."""
+
+    def __init__(self, site, program):
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for arg in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1100,900",
+                    "--autoplay-policy=no-user-gesture-required", "--disable-gpu"):
+            options.add_argument(arg)
+        self.driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+        self.driver.set_script_timeout(60)
+        self.driver.get(f"{site.url}?program={program}")
+        self.canvas = self.driver.find_element(By.ID, "canvas")
+        self.until(lambda: self.js("return !!(window.merokPage && merokPage.running)"), "the program to start")
+
+    def close(self):
+        self.driver.quit()
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def until(self, condition, what, timeout=30):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if condition():
+                return
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}")
+
+    def settle(self, kind=MOUSE):
+        """Until the program waits for the user (the mouse, or the keyboard)
+        with a picture that has not changed for a while."""
+        def waiting():
+            return self.js("return merokPage.waitingFor === arguments[0] && "
+                           "performance.now() - merokPage.lastPresent > 250", kind)
+        self.until(waiting, "the program to wait for the " + ("mouse" if kind == MOUSE else "keyboard"))
+
+    def at(self, sx, sy):
+        """The viewport position over the middle of screen pixel (sx, sy)."""
+        r = self.js("const r = arguments[0].getBoundingClientRect();"
+                    "return [r.left, r.top, r.width, r.height];", self.canvas)
+        assert r[2] >= WIDTH and r[3] >= 480, f"the canvas is too small for exact pointing: {r}"
+        return round(r[0] + (sx + 0.5) * r[2] / WIDTH), round(r[1] + (sy + 0.5) * r[3] / HEIGHT)
+
+    def pointer(self, steps):
+        actions = ActionBuilder(self.driver)
+        for step in steps:
+            if step[0] == "move":
+                actions.pointer_action.move_to_location(*self.at(step[1], step[2]))
+            elif step[0] == "down":
+                actions.pointer_action.pointer_down(step[1])
+            elif step[0] == "up":
+                actions.pointer_action.pointer_up(step[1])
+        actions.perform()
+
+    def click(self, sx, sy, button=MouseButton.LEFT, settle=MOUSE):
+        self.pointer([("move", sx, sy), ("down", button), ("up", button)])
+        if settle is not None:
+            self.settle(settle)
+
+    def type(self, keys):
+        ActionChains(self.driver).send_keys(keys).perform()
+
+    def picture(self):
+        """The canvas's 640 x 350 pixels as 0xRRGGBB values."""
+        data = self.js("const c = arguments[0];"
+                       "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+                       "let s = ''; for (let i = 0; i < d.length; i += 4)"
+                       " s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+                       "return btoa(s);", self.canvas)
+        raw = base64.b64decode(data)
+        return [int.from_bytes(raw[i:i + 3], "big") for i in range(0, len(raw), 3)]
+
+    def folder_file(self, name):
+        data = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "merokPage.writesSettled.then(() => merokPage.readFile(arguments[0]))"
+            ".then((b) => done(b === null ? null : btoa(String.fromCharCode(...b))), (e) => done('error ' + e));",
+            name)
+        return None if data is None else base64.b64decode(data)
+
+    def wait_ended(self):
+        self.until(lambda: self.js("return merokPage.ended"), "the program to end")
+        return self.js("return merokPage.exitCode")
+
+
+def native_run(stage, program, script, files=None, read_only=()):
+    """The native program under a script in a fresh folder; the folder."""
+    folder = tempfile.mkdtemp(prefix=f"web-{program}-")
+    for name in ("EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"):
+        shutil.copy(os.path.join(stage, name), folder)
+    for name, data in (files or {}).items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    for name in read_only:
+        os.chmod(os.path.join(folder, name), 0o444)
+    with open(os.path.join(folder, "steps.txt"), "w") as f:
+        f.write(script)
+    result = subprocess.run([os.path.join(stage, program)], cwd=folder, capture_output=True, text=True,
+                            env=dict(os.environ, MEROK_SCRIPT="steps.txt", MEROK_MUTE="1"), timeout=120)
+    return folder, result.returncode
+
+
+def png_pixels(path):
+    """The pixels of a native shot, as 0xRRGGBB (Python's own PNG reading:
+    8-bit RGB without interlace, as the native programs write it)."""
+    import struct
+    import zlib
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour == 2, "an RGB picture"
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = prev[i]
+            c = prev[i - 3] if i >= 3 else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return [int.from_bytes(row[i:i + 3], "big") for row in rows for i in range(0, stride, 3)]
+
+
+def same_picture(got, want, what):
+    assert len(got) == len(want) == WIDTH * HEIGHT, f"{what}: sizes {len(got)} and {len(want)}"
+    diff = [i for i in range(len(got)) if got[i] != want[i]]
+    if diff:
+        first = diff[0]
+        raise AssertionError(f"{what}: {len(diff)} pixels differ, the first at ({first % WIDTH}, {first // WIDTH}): "
+                             f"{got[first]:06x} in the browser, {want[first]:06x} natively")
+
+
+# ---- The tests ----
+
+def test_hotcmd_line_saved_as_natively(site, stage):
+    """A fresh browser folder: the not-found notice, a line typed into F03,
+    SAVE, YES, EXIT, YES. The key file and the picture after the typing are
+    the native program's."""
+    script = ("click 320 190\nclick 300 66\ntype dir /w\nkey Enter\nshot typed.png\n"
+              "click 250 318\nclick 291 185\nclick 380 318\nclick 303 190\n")
+    folder, code = native_run(stage, "hotcmd", script)
+    assert code == 0, f"the native run ended with {code}"
+    page = Page(site, "hotcmd")
+    try:
+        page.settle()
+        page.click(320, 190)  # OK on the not-found notice
+        page.click(300, 66, settle=KEYBOARD)  # the field of F03
+        page.type("dir /w")
+        page.type(Keys.ENTER)
+        page.settle()
+        same_picture(page.picture(), png_pixels(os.path.join(folder, "typed.png")), "the typed line")
+        assert page.folder_file("MEROK.KEY") is None, "nothing is written before SAVE"
+        page.click(250, 318)  # SAVE
+        page.click(291, 185)  # YES
+        page.click(380, 318)  # EXIT
+        page.click(303, 190, settle=None)  # YES
+        assert page.wait_ended() == 0
+        with open(os.path.join(folder, "MEROK.KEY"), "rb") as f:
+            want = f.read()
+        got = page.folder_file("MEROK.KEY")
+        assert got == want, f"MEROK.KEY differs from the native program's: {got!r}, natively {want!r}"
+        assert page.js("return !document.getElementById('restart').hidden"), "a restart is offered"
+    finally:
+        page.close()
+
+
+def test_pixsmith_icon_saved_as_natively(site, stage):
+    """Add, SURE, a colour, a dragged stroke, Save, OK: ICONS.DAT and the
+    pictures after the stroke and after the save are the native program's."""
+    stroke = [(59, 56), (69, 56), (79, 56), (89, 56)]
+    script = ("click 320 185\nclick 463 278\nclick 294 185\nclick 225 329\npress 49 46\n"
+              + "".join(f"move {x} {y}\n" for x, y in stroke)
+              + "release\nshot stroke.png\nclick 567 303\nclick 286 185\nshot saved.png\n"
+              "click 567 333\nclick 298 185\n")
+    folder, code = native_run(stage, "pixsmith", script)
+    assert code == 0, f"the native run ended with {code}"
+    page = Page(site, "pixsmith")
+    try:
+        page.settle()
+        page.click(320, 185)  # OK on ICONS.DAT NOT FOUND!
+        page.click(463, 278)  # Add
+        page.click(294, 185)  # SURE
+        page.click(225, 329)  # colour 12
+        page.pointer([("move", 49, 46), ("down", MouseButton.LEFT)])
+        for x, y in stroke:
+            time.sleep(0.15)  # the program reads the held button meanwhile
+            page.pointer([("move", x, y)])
+        time.sleep(0.15)
+        page.pointer([("up", MouseButton.LEFT)])
+        page.settle()
+        same_picture(page.picture(), png_pixels(os.path.join(folder, "stroke.png")), "the stroke")
+        page.click(567, 303)  # Save
+        page.click(286, 185)  # OK
+        same_picture(page.picture(), png_pixels(os.path.join(folder, "saved.png")), "after the save")
+        with open(os.path.join(folder, "ICONS.DAT"), "rb") as f:
+            want = f.read()
+        assert page.folder_file("ICONS.DAT") == want, "ICONS.DAT differs from the native program's"
+    finally:
+        page.close()
+
+
+def test_file_brought_in_is_used(site, stage):
+    """A key file brought in from disk replaces the one of the same name in
+    the browser folder, whatever its case, and the program shows its lines
+    as the native program does; starting writes nothing."""
+    key = key_file_with_lines()
+    folder, _ = native_run(stage, "hotcmd", "shot start.png\n", {"MEROK.KEY": key})
+    page = Page(site, "hotcmd")
+    upload = tempfile.mkdtemp(prefix="web-upload-")
+    try:
+        page.settle()
+        path = os.path.join(upload, "merok.key")
+        with open(path, "wb") as f:
+            f.write(key)
+        page.js("document.getElementById('import').hidden = false")
+        page.driver.find_element(By.ID, "import").send_keys(path)
+        page.until(lambda: page.js("return merokPage.running && merokPage.lastPresent > 0"), "the new run")
+        page.settle()
+        same_picture(page.picture(), png_pixels(os.path.join(folder, "start.png")), "the lines of the key file")
+        assert page.folder_file("MEROK.KEY") == key
+    finally:
+        page.close()
+        shutil.rmtree(upload)
+
+
+# A folder "on disk" for the page: the File System Access picker gives a
+# handle of the same kind as this browser-kept folder, with its permission
+# answer made up.
+PICK_FOLDER = """
+const [name, bytes, answer] = arguments;
+const done = arguments[arguments.length - 1];
+(async () => {
+  const root = await navigator.storage.getDirectory();
+  const dir = await root.getDirectoryHandle('picked', { create: true });
+  const file = await dir.getFileHandle(name, { create: true });
+  const w = await file.createWritable();
+  await w.write(Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)));
+  await w.close();
+  dir.requestPermission = async () => answer;
+  window.showDirectoryPicker = async () => dir;
+  window.pickedRead = async (n) => {
+    const f = await (await dir.getFileHandle(n)).getFile();
+    return btoa(String.fromCharCode(...new Uint8Array(await f.arrayBuffer())));
+  };
+  window.pickedNames = async () => { const names = []; for await (const k of dir.keys()) names.push(k); return names.sort(); };
+})().then(() => done(true), (e) => done(String(e)));
+"""
+
+
+def open_picked_folder(page, name, data, answer):
+    assert page.driver.execute_async_script(PICK_FOLDER, name, base64.b64encode(data).decode(), answer) is True
+    page.driver.find_element(By.ID, "open-folder").click()
+    page.until(lambda: page.js("return merokPage.folderName() === 'picked' && merokPage.running"), "the folder")
+    page.settle()
+
+
+def picked_file(page, name):
+    return base64.b64decode(page.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1]; merokPage.writesSettled.then(() => pickedRead(arguments[0]))"
+        ".then(done, (e) => done(''));", name))
+
+
+def test_folder_opened_read_only_refuses_saves(site, stage):
+    """A folder whose write permission is refused makes its files read-only:
+    its merok.key (any case) counts as missing, as a read-only key file does,
+    and a save is refused with the program's own notice; the file stays."""
+    key = key_file_with_lines()
+    folder, _ = native_run(stage, "hotcmd", "shot start.png\nclick 320 190\nclick 250 318\nclick 291 185\n"
+                           "shot refused.png\n", {"MEROK.KEY": key}, read_only=["MEROK.KEY"])
+    page = Page(site, "hotcmd")
+    try:
+        page.settle()
+        open_picked_folder(page, "merok.key", key, "denied")
+        assert "read-only" in page.driver.find_element(By.ID, "status").text
+        same_picture(page.picture(), png_pixels(os.path.join(folder, "start.png")), "the read-only key file")
+        page.click(320, 190)  # OK
+        page.click(250, 318)  # SAVE
+        page.click(291, 185)  # YES
+        same_picture(page.picture(), png_pixels(os.path.join(folder, "refused.png")), "the refused save")
+        assert picked_file(page, "merok.key") == key
+        assert page.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; pickedNames().then(done);") == ["merok.key"]
+    finally:
+        page.close()
+
+
+def test_folder_opened_writable_keeps_the_files_name(site, stage):
+    """A writable folder with merok.key: the save replaces that file (no
+    second MEROK.KEY beside it), with the native program's bytes."""
+    key = key_file_with_lines()
+    folder, code = native_run(stage, "hotcmd", "click 462 26\nclick 250 318\nclick 291 185\n"
+                              "click 380 318\nclick 303 190\n", {"MEROK.KEY": key})
+    assert code == 0
+    page = Page(site, "hotcmd")
+    try:
+        page.settle()
+        open_picked_folder(page, "merok.key", key, "granted")
+        page.click(462, 26)   # the lamp of F01
+        page.click(250, 318)  # SAVE
+        page.click(291, 185)  # YES
+        page.click(380, 318)  # EXIT
+        page.click(303, 190, settle=None)  # YES
+        page.wait_ended()
+        with open(os.path.join(folder, "MEROK.KEY"), "rb") as f:
+            want = f.read()
+        assert want != key
+        assert picked_file(page, "merok.key") == want
+        assert page.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; pickedNames().then(done);") == ["merok.key"]
+    finally:
+        page.close()
+
+
+def chromium_cpu_seconds(root_pid):
+    """User and system time of a process and all its descendants."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                children.setdefault(int(fields[1]), []).append((int(entry), int(fields[11]) + int(fields[12])))
+            except OSError:
+                continue
+    total, todo = 0, [root_pid]
+    while todo:
+        for pid, ticks in children.get(todo.pop(), []):
+            total += ticks
+            todo.append(pid)
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+def test_idle_tab_costs_next_to_nothing(site, stage):
+    """pixsmith waiting for the user: the browser's processes together use
+    next to no processor time over 10 s (a program that spun would use a
+    whole core)."""
+    page = Page(site, "pixsmith")
+    try:
+        page.settle()
+        time.sleep(1)
+        root = page.driver.service.process.pid
+        before = chromium_cpu_seconds(root)
+        time.sleep(10)
+        used = chromium_cpu_seconds(root) - before
+        print(f"    idle: {used:.2f} s of processor time in 10 s ({used * 10:.1f} % of a core)")
+        assert used < 1.0, f"the idle tab used {used:.2f} s of processor time in 10 s"
+    finally:
+        page.close()
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    site_dir, stage = map(os.path.abspath, sys.argv[1:])
+    if not (os.path.exists(CHROMIUM) and os.path.exists(DRIVER)):
+        print("browser tests skipped: chromium or chromium-driver is missing")
+        return 77
+    for need in (os.path.join(site_dir, "hotcmd.wasm"), os.path.join(stage, "hotcmd")):
+        if not os.path.exists(need):
+            print(f"browser tests: {need} is missing (bash scripts/web --build; bash scripts/test)")
+            return 2
+    site = Site(site_dir)
+    tests = [(n, f) for n, f in globals().items() if n.startswith("test_")]
+    only = os.environ.get("MEROK_WEB_TEST")
+    passed = failed = 0
+    try:
+        for name, test in tests:
+            if only and only not in name:
+                continue
+            start = time.monotonic()
+            try:
+                test(site, stage)
+                passed += 1
+                print(f"PASS {name} ({time.monotonic() - start:.1f} s)")
+            except Exception:
+                failed += 1
+                print(f"FAIL {name}")
+                traceback.print_exc(file=sys.stdout)
+            sys.stdout.flush()
+    finally:
+        site.close()
+    print(f"web: {passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
