@@ -1,6 +1,6 @@
 // What the machine needs from the world around it: time, input, a place to
-// show the screen and the speaker. Two backends exist: a window for people and
-// a script for tests and automation.
+// show the screen and the speaker. Three backends exist: a window and a
+// browser page for people, and a script for tests and automation.
 #pragma once
 
 #include <cstdint>
