@@ -73,10 +73,13 @@ Landing FollowLinks(std::string path) {
   return {path, std::nullopt, ELOOP};
 }
 
+// A new file's permission bits: the usual ones by the umask, but always
+// readable and writable by its owner, or the DOS rules would take it for
+// read-only (a browser's file system starts with a umask of 0777).
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return (0666 & ~mask) | S_IRUSR | S_IWUSR;
 }
 
 }  // namespace

@@ -502,6 +502,8 @@
     // What the program waits for now (see Host.wait), and when the picture last changed.
     get waitingFor() { return current ? current.waitingFor : null; },
     get lastPresent() { return current ? current.lastPresent : 0; },
+    // Input the page has queued that the program has not taken yet.
+    get queued() { return current ? current.queue.length : 0; },
     get writesSettled() { return current ? current.settleFiles() : Promise.resolve(); },
     readFile: readFromFolder,
     folderName: () => (folder.onDisk ? folder.name : ''),

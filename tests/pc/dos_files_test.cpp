@@ -94,6 +94,26 @@ TEST(DosFiles, ReplacementTakesTheOldFilesPlaceOnlyOnASuccessfulClose) {
   EXPECT_EQ(dir.Read("icons.dat").size(), 9u);
 }
 
+// A new file follows the umask, but its owner can always read and write it:
+// otherwise the next save would take it for read-only (a browser's file
+// system starts with a umask of 0777).
+TEST(DosWriter, ANewFileIsTheOwnersToReadAndWriteWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0777}}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    pc::DosFiles files(dir.path());
+    const mode_t old_mask = ::umask(mask);
+    pc::DosFile f = files.CreateReplacement("MEROK.KEY");
+    const bool written = f.ok() && f.Write("keys", 4) == 4 && f.Close();
+    ::umask(old_mask);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "MEROK.KEY").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, (0666 & ~mask) | 0600);
+    EXPECT_FALSE(pc::DosFiles::IsReadOnly(dir / "MEROK.KEY"));
+  }
+}
+
 TEST(DosFiles, ReplacementOnAFullDeviceFailsAndKeepsTheOldFile) {
   // A write that cannot complete, as on a full disk.
   TempDir dir;

@@ -101,8 +101,10 @@ class Page:
     def settle(self, kind=MOUSE):
         """Until the program waits for the user (the mouse, or the keyboard)
         with a picture that has not changed for a while."""
+        # The program must first have taken the input sent (a busy machine
+        # may not have got to it yet, and the old picture would look settled).
         def waiting():
-            return self.js("return merokPage.waitingFor === arguments[0] && "
+            return self.js("return merokPage.queued === 0 && merokPage.waitingFor === arguments[0] && "
                            "performance.now() - merokPage.lastPresent > 250", kind)
         self.until(waiting, "the program to wait for the " + ("mouse" if kind == MOUSE else "keyboard"))
 
