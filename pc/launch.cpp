@@ -75,7 +75,7 @@ int RunFromEnvironment(std::string_view program_name, ProgramEntry entry) {
     std::ifstream in(script_path, std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "%.*s: cannot read the script %s\n", static_cast<int>(program_name.size()), program_name.data(), script_path);
-      return kScriptExhausted;
+      return kScriptUnreadable;
     }
     std::stringstream text;
     text << in.rdbuf();

@@ -2,6 +2,9 @@
 // hotcmd: when each step happens, and how a run that can get no further ends.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -126,6 +129,38 @@ TEST(ScriptEnd, AKeyNoKeyboardReadTakesEndsTheRunAfterTenMinutes) {
   EXPECT_EQ(s.errors, "script: the program waits for the mouse; the next step is line 2\n");
   EXPECT_GE(run.end_us, 600'000'000u);
   EXPECT_LT(run.end_us, 700'000'000u);
+}
+
+// The built program: a script or a setting it cannot read ends the run
+// before the program starts, with 125 and a line that names it.
+TEST(ScriptEnd, AScriptOrSettingThatCannotBeReadEnds125BeforeTheStart) {
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::string message;
+  };
+  TempDir dir;
+  dir.WithStageFiles();
+  dir.Write("bad.txt", std::string_view("click 1 2\njump\n"));
+  dir.Write("ok.txt", std::string_view("click 320 190\n"));
+  const Case cases[] = {
+      {"no such script", "MEROK_SCRIPT=missing.txt", "hotcmd: cannot read the script missing.txt\n"},
+      {"a step that cannot be read", "MEROK_SCRIPT=bad.txt", "bad.txt:2: cannot read this step: jump\n"},
+      {"a fault plan that cannot be read", "MEROK_SCRIPT=ok.txt MEROK_FAULT=write", "MEROK_FAULT: cannot read the plan write\n"},
+      {"a recording that cannot be written", "MEROK_SCRIPT=ok.txt MEROK_RECORD=no/such/folder/r.txt",
+       "MEROK_RECORD: cannot write no/such/folder/r.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string command = "cd '" + dir.path() + "' && env " + c.settings + " '" + MEROK_STAGE_DIR +
+                                "/hotcmd' 2>errors.txt >/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), pc::kScriptUnreadable);
+    const std::vector<uint8_t> errors = dir.Read("errors.txt");
+    EXPECT_EQ(std::string(errors.begin(), errors.end()), c.message);
+    EXPECT_FALSE(dir.Exists("MEROK.KEY"));
+  }
 }
 
 }  // namespace
