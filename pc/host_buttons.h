@@ -27,6 +27,24 @@ class HostButtons {
   // The window lost the focus: buttons let go elsewhere are never reported.
   void LetGoAll();
 
+  // For the length of one poll: it begins now, and a mouse poll ends in a
+  // read of function 3, which sees every press taken in during the poll.
+  class PollScope {
+   public:
+    PollScope(HostButtons& buttons, PollKind kind) : buttons_(buttons), mouse_(kind == PollKind::kMouse) {
+      buttons_.BeginPoll(kind);
+    }
+    ~PollScope() {
+      if (mouse_) buttons_.MouseRead();
+    }
+    PollScope(const PollScope&) = delete;
+    PollScope& operator=(const PollScope&) = delete;
+
+   private:
+    HostButtons& buttons_;
+    bool mouse_;
+  };
+
   uint16_t held() const { return held_; }
 
  private:

@@ -12,6 +12,7 @@
 #include "pc/host_keys.h"
 #include "pc/machine.h"
 #include "pc/picture.h"
+#include "pc/poll_pacer.h"
 
 // The page's side: `Module.merok` is the page's host object (merok_page.js),
 // handed to the program's module when the page creates it.
@@ -107,12 +108,6 @@ class WebBackend final : public Backend {
   }
 
  private:
-  struct Seen {
-    uint64_t adapter = ~uint64_t{0};
-    uint64_t mouse = ~uint64_t{0};
-    bool operator==(const Seen&) const = default;
-  };
-
   bool PumpEvents(Machine& m);
   void Wait(uint64_t us, int kind);
   void MovePointer(Machine& m, const int32_t* nums);
@@ -124,36 +119,23 @@ class WebBackend final : public Backend {
   bool shown_ = false;
   std::vector<uint32_t> frame_;
   std::vector<uint8_t> rgba_;
-  Seen presented_;
+  ScreenState presented_;
   bool must_present_ = true;
   uint64_t last_present_us_ = 0;
   uint64_t last_yield_us_ = 0;
-  std::array<Seen, 4> seen_{};
-  std::array<uint64_t, 4> next_change_{};
+  PollPacer pacer_;
   HostButtons buttons_;
 };
 
 void WebBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
-  // Every mouse poll ends in a read of function 3, which sees every press
-  // taken in during the poll, in its wait too.
-  buttons_.BeginPoll(kind);
-  struct ReadAfter {
-    HostButtons& buttons;
-    bool mouse;
-    ~ReadAfter() {
-      if (mouse) buttons.MouseRead();
-    }
-  } read_after{buttons_, kind == PollKind::kMouse};
+  const HostButtons::PollScope poll(buttons_, kind);
   const bool events = PumpEvents(m);
 
-  const size_t k = static_cast<size_t>(kind);
   uint64_t now = Now();
-  const Seen now_seen{m.adapter.generation(), m.mouse.generation()};
-  const bool changed = events || !(now_seen == seen_[k]) || now >= next_change_[k] ||
-                       (kind == PollKind::kKeyboard && m.keyboard.Available()) ||
-                       (kind == PollKind::kMouse && m.mouse.click_pending());
-  seen_[k] = now_seen;
-  next_change_[k] = next_change;
+  // Input came, or the program has input waiting that it is about to take.
+  const bool input = events || (kind == PollKind::kKeyboard && m.keyboard.Available()) ||
+                     (kind == PollKind::kMouse && m.mouse.click_pending());
+  const bool changed = pacer_.Changed(kind, now, next_change, ScreenState::Of(m), input);
 
   if (PictureStale(m) && now - last_present_us_ >= kPresentIntervalUs) Present(m);
   if (changed) {
@@ -171,10 +153,7 @@ void WebBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
   // input comes.
   if (PictureStale(m)) Present(m);
   now = Now();
-  uint64_t wake = std::min(next_change, now + kMaxBlockUs);
-  for (uint64_t other : next_change_) {
-    if (other > now) wake = std::min(wake, other);
-  }
+  const uint64_t wake = pacer_.WakeAt(now, next_change, kMaxBlockUs);
   if (wake <= now) return;
   Wait(wake - now, static_cast<int>(kind));
   PumpEvents(m);
@@ -249,11 +228,11 @@ void WebBackend::Button(Machine& m, int button, bool down) {
 
 bool WebBackend::PictureStale(const Machine& m) const {
   if (!shown_) return false;
-  return must_present_ || !(presented_ == Seen{m.adapter.generation(), m.mouse.generation()});
+  return must_present_ || !(presented_ == ScreenState::Of(m));
 }
 
 void WebBackend::Present(Machine& m) {
-  presented_ = Seen{m.adapter.generation(), m.mouse.generation()};
+  presented_ = ScreenState::Of(m);
   must_present_ = false;
   last_present_us_ = Now();
   RenderScreenInto(m.adapter, frame_.data());

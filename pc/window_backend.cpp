@@ -23,6 +23,7 @@
 #include "pc/keymap.h"
 #include "pc/machine.h"
 #include "pc/picture.h"
+#include "pc/poll_pacer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds. The session bus library that SDL uses for input methods
@@ -151,12 +152,6 @@ class WindowBackend final : public Backend {
   void Finish(Machine& m, int exit_code) override;
 
  private:
-  struct Seen {
-    uint64_t adapter = ~uint64_t{0};
-    uint64_t mouse = ~uint64_t{0};
-    bool operator==(const Seen&) const = default;
-  };
-
   bool CreateWindow();
   void ShutDown();
   bool PumpEvents(Machine& m);
@@ -192,12 +187,11 @@ class WindowBackend final : public Backend {
   std::vector<uint32_t> frame_;
 
   // What the window shows, and when it was last presented.
-  Seen presented_;
+  ScreenState presented_;
   bool must_present_ = true;
   uint64_t last_present_us_ = 0;
   // What each kind of poll saw last, and when it said its value changes next.
-  std::array<Seen, 4> seen_{};
-  std::array<uint64_t, 4> next_change_{};
+  PollPacer pacer_;
 
   // Mouse buttons, as the program's reads can see them.
   HostButtons buttons_;
@@ -331,30 +325,15 @@ void WindowBackend::CheckInterrupt(Machine& m) {
 }
 
 void WindowBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
-  // Every mouse poll ends in a read of function 3, which sees every press
-  // taken in during the poll, in its wait too.
-  buttons_.BeginPoll(kind);
-  struct ReadAfter {
-    HostButtons& buttons;
-    bool mouse;
-    ~ReadAfter() {
-      if (mouse) buttons.MouseRead();
-    }
-  } read_after{buttons_, kind == PollKind::kMouse};
+  const HostButtons::PollScope poll(buttons_, kind);
   const bool events = PumpEvents(m);
   CheckInterrupt(m);
 
-  const size_t k = static_cast<size_t>(kind);
   uint64_t now = Now();
-  const Seen now_seen{m.adapter.generation(), m.mouse.generation()};
-  // Changed: input came, the picture or pointer changed, the value this kind
-  // of poll reads changed by itself since the last such poll, or the program
-  // has input waiting that it is about to take.
-  const bool changed = events || !(now_seen == seen_[k]) || now >= next_change_[k] ||
-                       (kind == PollKind::kKeyboard && m.keyboard.Available()) ||
-                       (kind == PollKind::kMouse && m.mouse.click_pending());
-  seen_[k] = now_seen;
-  next_change_[k] = next_change;
+  // Input came, or the program has input waiting that it is about to take.
+  const bool input = events || (kind == PollKind::kKeyboard && m.keyboard.Available()) ||
+                     (kind == PollKind::kMouse && m.mouse.click_pending());
+  const bool changed = pacer_.Changed(kind, now, next_change, ScreenState::Of(m), input);
 
   if (PictureStale(m) && now - last_present_us_ >= kPresentIntervalUs) Present(m);
   if (changed) return;
@@ -365,10 +344,7 @@ void WindowBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
   // wakes for the change of any of them.
   if (PictureStale(m)) Present(m);
   now = Now();
-  uint64_t wake = std::min(next_change, now + kMaxBlockUs);
-  for (uint64_t other : next_change_) {
-    if (other > now) wake = std::min(wake, other);
-  }
+  const uint64_t wake = pacer_.WakeAt(now, next_change, kMaxBlockUs);
   if (wake <= now) return;
   Block(m, wake - now);
 }
@@ -540,7 +516,7 @@ void WindowBackend::ToggleFullscreen() {
 
 bool WindowBackend::PictureStale(const Machine& m) const {
   if (!shown_) return false;
-  return must_present_ || !(presented_ == Seen{m.adapter.generation(), m.mouse.generation()});
+  return must_present_ || !(presented_ == ScreenState::Of(m));
 }
 
 // The screen blown up by whole factors with hard pixel edges, to at least the
@@ -569,7 +545,7 @@ SDL_Texture* WindowBackend::Sharpened(int w, int h) {
 }
 
 void WindowBackend::Present(Machine& m) {
-  presented_ = Seen{m.adapter.generation(), m.mouse.generation()};
+  presented_ = ScreenState::Of(m);
   must_present_ = false;
   last_present_us_ = Now();
   if (!texture_) return;
