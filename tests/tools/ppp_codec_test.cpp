@@ -13,6 +13,8 @@
 
 #include "tools/ppp_screen.h"
 
+#include "tests/support/png_chunks.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -269,47 +271,10 @@ TEST(ReadPngIndices, DamagedFilesAreRefusedWithoutHarm) {
   }
 }
 
-// A chunk of this type and data with its CRC.
-Bytes Chunk(std::string_view type, const Bytes& data) {
-  Bytes out;
-  out.reserve(12 + data.size());
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(data.size() >> shift));
-  out.insert(out.end(), type.begin(), type.end());
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
-  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(crc >> shift));
-  return out;
-}
-
-// A zTXt chunk whose text unpacks to this many bytes.
-Bytes PackedTextChunk(size_t unpacked) {
-  const Bytes text(unpacked, 'x');
-  uLongf size = compressBound(static_cast<uLong>(text.size()));
-  Bytes data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
-  const size_t at = data.size();
-  data.resize(at + size);
-  EXPECT_EQ(compress2(data.data() + at, &size, text.data(), static_cast<uLong>(text.size()), 9), Z_OK);
-  data.resize(at + size);
-  return Chunk("zTXt", data);
-}
-
-// The process's peak resident size in kB since the last reset (-1 when the
-// system does not tell), and its reset (false when the system cannot).
-bool ResetPeakResident() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
-}
-
-long PeakResidentKb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
+using testing_support::Chunk;
+using testing_support::PackedTextChunk;
+using testing_support::PeakResidentKb;
+using testing_support::ResetPeakResident;
 
 TEST(ReadPngIndices, TextAndOtherAncillaryChunksCostNoMemory) {
   // A hundred text chunks of 3 MB each, packed small: a reader that kept
