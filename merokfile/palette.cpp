@@ -1,12 +1,18 @@
 #include "merokfile/palette.h"
 
+#include "pc/ega_colours.h"
+
 namespace merokfile {
 
 const Palette& StandardEgaPalette() {
-  static const Palette kEga = {{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}}};
+  static const Palette kEga = [] {
+    Palette p;
+    for (size_t i = 0; i < p.size(); ++i) {
+      const pc::Rgb6 c = pc::StandardColours()[i];
+      p[i] = {c[0], c[1], c[2]};
+    }
+    return p;
+  }();
   return kEga;
 }
 
@@ -24,10 +30,7 @@ std::vector<uint8_t> SerializePalette(const Palette& palette) {
   return out;
 }
 
-uint8_t EightBit(uint8_t six) {
-  six &= 63;
-  return static_cast<uint8_t>((six << 2) | (six >> 4));
-}
+uint8_t EightBit(uint8_t six) { return pc::Widen6(six); }
 
 uint8_t SixBit(uint8_t eight) { return static_cast<uint8_t>((eight * 63 + 127) / 255); }
 

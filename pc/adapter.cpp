@@ -1,23 +1,8 @@
 #include "pc/adapter.h"
 
+#include "pc/ega_colours.h"
+
 namespace pc {
-
-namespace {
-
-// The attribute registers after a mode 10h set: the sixteen standard colours
-// picked out of the 64 EGA colours.
-constexpr std::array<uint8_t, 16> kDefaultAttributes = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-
-// EGA colour number rgbRGB (secondary bits high) to a 6-bit intensity.
-uint8_t EgaComponent(int colour, int primary_bit, int secondary_bit) {
-  return static_cast<uint8_t>(((colour >> primary_bit) & 1) * 42 + ((colour >> secondary_bit) & 1) * 21);
-}
-
-uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
-
-}  // namespace
 
 Adapter::Adapter() { SetMode10h(); }
 
@@ -30,9 +15,7 @@ void Adapter::SetMode10h() {
   gc_[kGcBitMask] = 0xFF;
   map_mask_ = 0x0F;
   attribute_ = kDefaultAttributes;
-  for (int c = 0; c < 64; ++c) {
-    dac_[c] = {EgaComponent(c, 2, 5), EgaComponent(c, 1, 4), EgaComponent(c, 0, 3)};
-  }
+  for (int c = 0; c < 64; ++c) dac_[c] = EgaColour(c);
   for (int c = 64; c < 256; ++c) dac_[c] = {0, 0, 0};
   ++generation_;
 }
@@ -161,7 +144,7 @@ void Adapter::SetDac(int n, uint8_t r, uint8_t g, uint8_t b) {
 
 uint32_t Adapter::ShownRgb(uint8_t v) const {
   const auto& c = dac_[attribute_[v & 15]];
-  return (uint32_t{Expand6(c[0])} << 16) | (uint32_t{Expand6(c[1])} << 8) | Expand6(c[2]);
+  return (uint32_t{Widen6(c[0])} << 16) | (uint32_t{Widen6(c[1])} << 8) | Widen6(c[2]);
 }
 
 }  // namespace pc

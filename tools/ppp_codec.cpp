@@ -13,21 +13,17 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "pc/ega_colours.h"
+
 namespace ppp {
 
 namespace {
 
 Palette MakeStandardPalette() {
-  // EGA colour number rgbRGB: primary bits 42, secondary bits 21; the
-  // attribute registers of the mode select 0..5, 20, 7, 56..63.
-  constexpr int kAttributes[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   Palette p{};
-  for (int i = 0; i < 16; ++i) {
-    const int c = kAttributes[i];
-    auto component = [c](int primary, int secondary) {
-      return Expand6(static_cast<uint8_t>(((c >> primary) & 1) * 42 + ((c >> secondary) & 1) * 21));
-    };
-    p[static_cast<size_t>(i)] = {component(2, 5), component(1, 4), component(0, 3)};
+  for (size_t i = 0; i < p.size(); ++i) {
+    const pc::Rgb6 c = pc::StandardColours()[i];
+    p[i] = {pc::Widen6(c[0]), pc::Widen6(c[1]), pc::Widen6(c[2])};
   }
   return p;
 }

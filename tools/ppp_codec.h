@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/ega_colours.h"
+
 namespace ppp {
 
 constexpr int kWidth = 640;
@@ -34,7 +36,7 @@ using Palette = std::array<Rgb, 16>;
 const Palette& StandardPalette();
 
 // A 6-bit intensity as an 8-bit value whose top six bits give it back.
-constexpr uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+constexpr uint8_t Expand6(uint8_t v) { return pc::Widen6(v); }
 
 // One row of pixel values appended to out in the run-length code: runs of up
 // to 63 as a count byte and a value byte, a lone pixel below C0h as itself.
