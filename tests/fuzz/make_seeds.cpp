@@ -13,18 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "pc/image_record.h"
-#include "tests/fuzz/icon_input.h"
-#include "tools/ppp_codec.h"
-#include "tools/ppp_screen.h"
-#ifdef MEROK_HAVE_MEROKFILE
 #include "merokfile/icon_library.h"
 #include "merokfile/key_table.h"
 #include "merokfile/key_text.h"
 #include "merokfile/palette.h"
 #include "merokfile/palette_text.h"
 #include "merokfile/png_sheet.h"
-#endif
+#include "pc/image_record.h"
+#include "tests/fuzz/icon_input.h"
+#include "tools/ppp_codec.h"
+#include "tools/ppp_screen.h"
 
 namespace {
 
@@ -316,8 +314,6 @@ void PngReaderSeeds(const fs::path& stage) {
   Seed(t, "huge-text-claim", WithHugeTextClaim(WritePng(s)));
 }
 
-#ifdef MEROK_HAVE_MEROKFILE
-
 // ---- fuzz_merokfile_png and fuzz_merokfile_text ----
 
 std::vector<merokfile::IconPixels> SomeIcons(int n) {
@@ -397,7 +393,6 @@ void MerokfileTextSeeds() {
   Seed(t, "icons", with(4, library));
 }
 
-#endif
 
 }  // namespace
 
@@ -410,9 +405,7 @@ int main(int argc, char** argv) {
   IconSeeds();
   MessageBoxSeeds();
   PngReaderSeeds(stage);
-#ifdef MEROK_HAVE_MEROKFILE
   MerokfilePngSeeds();
   MerokfileTextSeeds();
-#endif
   return 0;
 }
