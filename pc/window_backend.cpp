@@ -1,15 +1,11 @@
 #include "pc/window_backend.h"
 
 #include <SDL2/SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +20,7 @@
 #include "pc/machine.h"
 #include "pc/picture.h"
 #include "pc/poll_pacer.h"
+#include "pc/window_speaker.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds. The session bus library that SDL uses for input methods
@@ -44,10 +41,6 @@ constexpr uint64_t kPresentIntervalUs = 16000;
 // The longest a poll blocks, so an interrupt is seen even by a program that
 // waits for nothing in particular.
 constexpr uint64_t kMaxBlockUs = 250000;
-// The speaker's square wave: a quarter of full scale is loud enough.
-constexpr int16_t kToneAmplitude = 6000;
-constexpr int kToneRate = 48000;
-
 // Set by Ctrl+C (SIGINT). The next poll ends the program; a second Ctrl+C
 // before that ends the process the ordinary way, for a program that no longer
 // polls.
@@ -70,54 +63,6 @@ const char* Env(const char* name) {
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-// Sound output libraries may complain on standard error when there is no
-// sound device; a program without sound says nothing about it.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_;
-};
-
-// The speaker's wave, filled in by the audio thread.
-struct ToneWave {
-  std::atomic<unsigned> hz{0};
-  int rate = kToneRate;
-  double phase = 0;  // in periods, 0 <= phase < 1; kept across changes of pitch
-};
-
-void FillTone(void* userdata, Uint8* stream, int len) {
-  auto* wave = static_cast<ToneWave*>(userdata);
-  auto* out = reinterpret_cast<int16_t*>(stream);
-  const int count = len / static_cast<int>(sizeof(int16_t));
-  const unsigned hz = wave->hz.load(std::memory_order_relaxed);
-  // Pitches near or above half the sample rate would only alias into noise.
-  if (hz == 0 || hz >= static_cast<unsigned>(wave->rate / 2)) {
-    std::memset(stream, 0, static_cast<size_t>(len));
-    return;
-  }
-  const double step = static_cast<double>(hz) / wave->rate;
-  for (int i = 0; i < count; ++i) {
-    out[i] = wave->phase < 0.5 ? kToneAmplitude : static_cast<int16_t>(-kToneAmplitude);
-    wave->phase += step;
-    if (wave->phase >= 1) wave->phase -= std::floor(wave->phase);
-  }
 }
 
 class WindowBackend final : public Backend {
@@ -168,7 +113,6 @@ class WindowBackend final : public Backend {
   SDL_Texture* Sharpened(int w, int h);
   bool CreateTextures();
   void DestroyTextures();
-  void OpenAudio();
 
   WindowSettings settings_;
   std::chrono::steady_clock::time_point start_;
@@ -203,10 +147,7 @@ class WindowBackend final : public Backend {
   // The picture as last shown, for MEROK_SHOT.
   Picture last_picture_;
 
-  // Speaker.
-  bool audio_tried_ = false;
-  SDL_AudioDeviceID audio_ = 0;
-  ToneWave wave_;
+  WindowSpeaker speaker_;
 };
 
 bool WindowBackend::CreateWindow() {
@@ -263,11 +204,7 @@ void WindowBackend::DestroyTextures() {
 }
 
 void WindowBackend::ShutDown() {
-  if (audio_) {
-    SDL_CloseAudioDevice(audio_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio_ = 0;
-  }
+  speaker_.Close();
   if (renderer_) {
     DestroyTextures();
     SDL_DestroyRenderer(renderer_);
@@ -568,41 +505,8 @@ void WindowBackend::Present(Machine& m) {
   SDL_RenderPresent(renderer_);
 }
 
-void WindowBackend::OpenAudio() {
-  audio_tried_ = true;
-  QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = kToneRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;
-  want.callback = FillTone;
-  want.userdata = &wave_;
-  SDL_AudioSpec have{};
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audio_ == 0) {
-    // No device: nothing of the sound system stays behind (its device
-    // watching thread would wake the process for nothing).
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  wave_.rate = have.freq > 0 ? have.freq : kToneRate;
-}
-
 void WindowBackend::Tone(Machine&, unsigned hz) {
-  if (settings_.mute) return;
-  if (hz == 0) {
-    if (audio_ != 0) {
-      wave_.hz.store(0, std::memory_order_relaxed);
-      SDL_PauseAudioDevice(audio_, 1);
-    }
-    return;
-  }
-  if (!audio_tried_) OpenAudio();
-  if (audio_ == 0) return;
-  wave_.hz.store(hz, std::memory_order_relaxed);
-  SDL_PauseAudioDevice(audio_, 0);
+  if (!settings_.mute) speaker_.Sound(hz);
 }
 
 }  // namespace
