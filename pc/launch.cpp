@@ -5,9 +5,11 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "pc/session_recorder.h"
+#include "pc/settings.h"
 #ifdef __EMSCRIPTEN__
 #include "pc/web_backend.h"
 #else
@@ -18,11 +20,6 @@
 namespace pc {
 
 namespace {
-
-const char* Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : nullptr;
-}
 
 uint64_t LocalTimeOfDayUs() {
   std::time_t t = std::time(nullptr);
@@ -42,21 +39,22 @@ std::string LocalDateAndTime() {
 }
 #endif
 
-// Settings every backend shares.
-void ApplyCommonSettings(MachineConfig& config) {
-  if (const char* v = Env("MEROK_NOMOUSE")) config.mouse_installed = std::string(v) != "1";
-  if (const char* v = Env("MEROK_HEAP")) config.heap_bytes = std::strtoul(v, nullptr, 10);
+// The machine as the settings make it.
+MachineConfig ConfigOf(const Settings& settings) {
+  MachineConfig config;
+  config.mouse_installed = settings.mouse_installed;
+  config.heap_bytes = settings.heap_bytes;
+  return config;
 }
 
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
 
-// In a browser the page is the only backend; the program's files are in the
-// current folder the page lays out for it.
+// In a browser the page is the only backend (a page has no environment); the
+// program's files are in the current folder the page lays out for it.
 int RunFromEnvironment(std::string_view, ProgramEntry entry) {
-  MachineConfig config;
-  ApplyCommonSettings(config);
+  MachineConfig config = ConfigOf(Settings{});
   config.clock_origin_us = LocalTimeOfDayUs();
   std::unique_ptr<Backend> backend = MakeWebBackend();
   Machine machine(*backend, config);
@@ -66,46 +64,61 @@ int RunFromEnvironment(std::string_view, ProgramEntry entry) {
 #else
 
 int RunFromEnvironment(std::string_view program_name, ProgramEntry entry) {
-  MachineConfig config;
-  ApplyCommonSettings(config);
-  const char* fault_plan = Env("MEROK_FAULT");
+  const std::string name(program_name);
+  std::string error;
+  const std::optional<Settings> read = ReadSettings(error);
+  if (!read) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return kScriptUnreadable;
+  }
+  const Settings& settings = *read;
+  MachineConfig config = ConfigOf(settings);
 
   std::unique_ptr<Backend> backend;
-  if (const char* script_path = Env("MEROK_SCRIPT")) {
+  if (!settings.script.empty()) {
+    const std::string& script_path = settings.script;
     std::ifstream in(script_path, std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "%.*s: cannot read the script %s\n", static_cast<int>(program_name.size()), program_name.data(), script_path);
+      std::fprintf(stderr, "%s: cannot read the script %s\n", name.c_str(), script_path.c_str());
       return kScriptUnreadable;
     }
     std::stringstream text;
     text << in.rdbuf();
     ScriptParse parse = ParseScript(text.str());
     if (parse.error_line != 0) {
-      std::fprintf(stderr, "%s:%d: cannot read this step: %s\n", script_path, parse.error_line, parse.error_text.c_str());
+      std::fprintf(stderr, "%s:%d: cannot read this step: %s\n", script_path.c_str(), parse.error_line,
+                   parse.error_text.c_str());
       return kScriptUnreadable;
     }
     auto script = std::make_unique<ScriptBackend>(std::move(parse.steps));
-    if (const char* shot = Env("MEROK_SHOT")) script->set_final_shot(shot);
+    if (!settings.shot.empty()) script->set_final_shot(settings.shot);
     backend = std::move(script);
   } else {
     config.clock_origin_us = LocalTimeOfDayUs();
-    backend = MakeWindowBackend(WindowSettingsFromEnvironment(std::string(program_name)));
+    WindowSettings window;
+    window.title = name;
+    window.scale = settings.scale;
+    window.aspect = settings.aspect;
+    window.fullscreen = settings.fullscreen;
+    window.mute = settings.mute;
+    window.final_shot = settings.shot;
+    backend = MakeWindowBackend(window);
   }
-  // MEROK_RECORD: the session as a script, written as it goes.
+  // The session as a script, written as it goes.
   std::ofstream record_file;
   std::unique_ptr<SessionRecorder> recorder;
-  if (const char* record_path = Env("MEROK_RECORD")) {
-    record_file.open(record_path, std::ios::binary | std::ios::trunc);
+  if (!settings.record.empty()) {
+    record_file.open(settings.record, std::ios::binary | std::ios::trunc);
     if (!record_file) {
-      std::fprintf(stderr, "MEROK_RECORD: cannot write %s\n", record_path);
+      std::fprintf(stderr, "MEROK_RECORD: cannot write %s\n", settings.record.c_str());
       return kScriptUnreadable;
     }
     recorder = std::make_unique<SessionRecorder>(record_file, program_name, LocalDateAndTime());
     config.recorder = recorder.get();
   }
   Machine machine(*backend, config);
-  if (fault_plan && !machine.files.InjectFaults(fault_plan)) {
-    std::fprintf(stderr, "MEROK_FAULT: cannot read the plan %s\n", fault_plan);
+  if (!settings.faults.empty() && !machine.files.InjectFaults(settings.faults)) {
+    std::fprintf(stderr, "MEROK_FAULT: cannot read the plan %s\n", settings.faults.c_str());
     return kScriptUnreadable;
   }
   const int code = RunProgram(machine, entry);

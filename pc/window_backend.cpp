@@ -55,16 +55,6 @@ void OnInterrupt(int) {
   g_interrupted = 1;
 }
 
-const char* Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : nullptr;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 class WindowBackend final : public Backend {
  public:
   explicit WindowBackend(WindowSettings settings)
@@ -510,25 +500,6 @@ void WindowBackend::Tone(Machine&, unsigned hz) {
 }
 
 }  // namespace
-
-WindowSettings WindowSettingsFromEnvironment(std::string title) {
-  WindowSettings s;
-  s.title = std::move(title);
-  if (const char* v = Env("MEROK_SCALE")) {
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    s.scale = (*end == '\0' && n >= 1 && n <= 16) ? static_cast<int>(n) : 0;
-  }
-  if (const char* v = Env("MEROK_ASPECT")) {
-    const std::string a = Lower(v);
-    if (a == "off" || a == "0" || a == "no") s.aspect = false;
-    if (a == "on" || a == "1" || a == "yes") s.aspect = true;
-  }
-  if (const char* v = Env("MEROK_FULLSCREEN")) s.fullscreen = std::string(v) == "1";
-  if (const char* v = Env("MEROK_MUTE")) s.mute = std::string(v) == "1";
-  if (const char* v = Env("MEROK_SHOT")) s.final_shot = v;
-  return s;
-}
 
 std::unique_ptr<Backend> MakeWindowBackend(const WindowSettings& settings) {
   return std::make_unique<WindowBackend>(settings);

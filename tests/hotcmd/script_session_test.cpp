@@ -147,6 +147,8 @@ TEST(ScriptEnd, AScriptOrSettingThatCannotBeReadEnds125BeforeTheStart) {
       {"no such script", "MEROK_SCRIPT=missing.txt", "hotcmd: cannot read the script missing.txt\n"},
       {"a step that cannot be read", "MEROK_SCRIPT=bad.txt", "bad.txt:2: cannot read this step: jump\n"},
       {"a fault plan that cannot be read", "MEROK_SCRIPT=ok.txt MEROK_FAULT=write", "MEROK_FAULT: cannot read the plan write\n"},
+      {"a setting that cannot be read", "MEROK_SCRIPT=ok.txt MEROK_SCALE=99",
+       "hotcmd: MEROK_SCALE: cannot read 99 (a whole number from 1 to 16, or 0 to fit the screen)\n"},
       {"a recording that cannot be written", "MEROK_SCRIPT=ok.txt MEROK_RECORD=no/such/folder/r.txt",
        "MEROK_RECORD: cannot write no/such/folder/r.txt\n"},
   };
