@@ -3,6 +3,10 @@
 // the input status port. Programs reach it through ports and video memory
 // exactly as on the PC; the graphics kernel and the backends also use the
 // direct plane accessors below.
+//
+// Not emulated: the CRT controller (start address, panning, split screen,
+// the text cursor), text and other graphics modes, and the sequencer beyond
+// its map mask — nothing the programs use.
 #pragma once
 
 #include <array>

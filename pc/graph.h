@@ -1,6 +1,10 @@
 // The graphics kernel: the drawing operations the programs call, working on
 // the adapter's planes. It loads its driver file EGAVGA.BGI from the current
 // directory at InitGraph and takes its font and start-up palette from there.
+//
+// Not emulated: other drivers and modes, viewports, circles, arcs, polygons,
+// flood fill, user fill patterns and line styles, stroked fonts and text
+// justification — nothing the programs call.
 #pragma once
 
 #include <array>

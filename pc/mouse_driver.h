@@ -1,6 +1,9 @@
 // The mouse driver (interrupt 33h, functions 0, 1, 2, 3, 7 and 8). The
 // backend feeds it the host pointer and buttons; programs see only what the
 // driver's functions return.
+//
+// Not emulated: the other functions (pointer shapes, event handlers, press
+// and release counters, mickeys and sensitivity) — nothing the programs call.
 #pragma once
 
 #include <cstdint>
