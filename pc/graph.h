@@ -3,8 +3,8 @@
 // directory at InitGraph and takes its font and start-up palette from there.
 //
 // Not emulated: other drivers and modes, viewports, circles, arcs, polygons,
-// flood fill, user fill patterns and line styles, stroked fonts and text
-// justification — nothing the programs call.
+// flood fill, fill patterns other than solid and empty, line styles, stroked
+// fonts and text justification — nothing the programs call.
 #pragma once
 
 #include <array>
