@@ -14,6 +14,7 @@
 
 #include "kit/kit.h"
 #include "pc/machine.h"
+#include "pc/shell_names.h"
 
 namespace hotcmd {
 
@@ -23,10 +24,9 @@ constexpr size_t kMaxLineLength = 255;
 // The editor appends only while a line is shorter than this.
 constexpr size_t kMaxTypedLength = 254;
 
-constexpr const char* kKeyFileName = "MEROK.KEY";
+using pc::kKeyFileName;
+using pc::kKeyFileSignature;
 constexpr const char* kBackdropName = "hotcmd.ppp";
-// The key file starts with the length-prefixed string "MK-KEY".
-constexpr std::string_view kKeyFileSignature{"\x06MK-KEY", 7};
 
 // The display font's right arrow, shown at place 24 of a long line.
 constexpr char kArrowRight = 26;

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <string_view>
 
+#include "pc/shell_names.h"
+
 namespace merokfile {
 
 namespace {
 
-constexpr std::string_view kSignature = "MK-KEY";
+// The signature's characters, after its length byte.
+constexpr std::string_view kSignature = pc::kKeyFileSignature.substr(1);
 
 }  // namespace
 

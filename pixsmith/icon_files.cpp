@@ -7,15 +7,16 @@
 
 #include "kit/message_box.h"
 #include "kit/mouse.h"
+#include "pc/shell_names.h"
 #include "pixsmith/pixsmith.h"
 
 namespace pixsmith {
 
 namespace {
 
-constexpr char kLibraryFile[] = "ICONS.DAT";
-constexpr char kClipboardFile[] = "ICON.TMP";
-constexpr char kPaletteFile[] = "MEROK.PAL";
+constexpr const char* kLibraryFile = pc::kIconLibraryName;
+constexpr const char* kClipboardFile = pc::kClipboardName;
+constexpr const char* kPaletteFile = pc::kPaletteName;
 
 constexpr uint16_t kNoticePause = 200;
 
