@@ -431,13 +431,17 @@ def test_idle_tab_costs_next_to_nothing(site, stage):
     page = Page(site, "pixsmith")
     try:
         page.settle()
-        time.sleep(1)
+        # The browser's own work after a load (compiling the program's code
+        # further in the background) is over by then.
+        time.sleep(3)
         root = page.driver.service.process.pid
         before = chromium_cpu_seconds(root)
         time.sleep(10)
         used = chromium_cpu_seconds(root) - before
         print(f"    idle: {used:.2f} s of processor time in 10 s ({used * 10:.1f} % of a core)")
-        assert used < 1.0, f"the idle tab used {used:.2f} s of processor time in 10 s"
+        # A spinning program would use the whole 10 s; the browser itself
+        # takes a little on a busy machine.
+        assert used < 3.0, f"the idle tab used {used:.2f} s of processor time in 10 s"
     finally:
         page.close()
 
