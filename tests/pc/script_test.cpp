@@ -123,6 +123,18 @@ TEST(ScriptBackend, PressedButtonsStayDownUntilReleased) {
   EXPECT_NE(r.text.find("320,100:3"), std::string::npos);
 }
 
+// The steps a recording uses: a press with its position, a count of reads
+// with the button held, one button for another at one read, a closed window.
+TEST(ScriptBackend, ReadsCountHeldReadsHoldSetsTheButtonsAndCloseEndsWithZero) {
+  testing_support::TempDir dir;
+  auto r = testing_support::RunScripted(MouseThenKeys, "press 10 20\nreads 2\nhold right 30 40\nkey Enter\n", dir.path());
+  EXPECT_EQ(r.exit_code, 7);
+  EXPECT_EQ(r.text, "10,20:1 10,20:1 10,20:1 30,40:2 ");
+  auto closed = testing_support::RunScripted(MouseThenKeys, "click 1 1\nclose\n", dir.path());
+  EXPECT_EQ(closed.exit_code, 0);
+  EXPECT_TRUE(closed.script_finished);
+}
+
 TEST(ScriptBackend, ReadingInputAfterTheLastStepEndsWith124) {
   testing_support::TempDir dir;
   auto mouse = testing_support::RunScripted(MouseThenKeys, "click 1 1\n", dir.path());
