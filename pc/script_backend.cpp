@@ -84,15 +84,12 @@ bool ScriptBackend::Steps(Machine& m, PollKind kind) {
     ++next_;
     applied = true;
     Apply(m, s);
-    after_wait_ = s.kind == ScriptStep::Kind::kWait;
     // An input step is the user's action for this read: what follows it
     // waits for a later one (a wait or reads step starts counting here).
     if (IsMouseStep(s.kind) || s.kind == ScriptStep::Kind::kKey) {
       while (next_ < steps_.size() &&
              (steps_[next_].kind == ScriptStep::Kind::kWait || steps_[next_].kind == ScriptStep::Kind::kReads)) {
-        Apply(m, steps_[next_]);
-        after_wait_ = steps_[next_].kind == ScriptStep::Kind::kWait;
-        ++next_;
+        Apply(m, steps_[next_++]);
       }
       return true;
     }
@@ -114,6 +111,7 @@ bool ScriptBackend::Due(Machine& m, PollKind kind, const ScriptStep& s) {
 }
 
 void ScriptBackend::Apply(Machine& m, const ScriptStep& s) {
+  after_wait_ = s.kind == ScriptStep::Kind::kWait;
   if (s.has_position) m.mouse.HostMove(s.x, s.y);
   switch (s.kind) {
     case ScriptStep::Kind::kMove:
