@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "pc/dos_files.h"
+#include "pc/headless.h"
 #include "pc/machine.h"
-#include "pc/script_backend.h"
 #include "tools/ppp_codec.h"
 
 namespace {
@@ -402,10 +402,8 @@ void PaintIconDef(Painter& p, pc::Graph& g) {
 // ---- Output ----
 
 bool PaintAndWrite(const std::string& driver_dir, const std::string& out_path, void (*paint)(Painter&, pc::Graph&)) {
-  pc::ScriptBackend backend({});
-  pc::MachineConfig config;
-  config.dir = driver_dir;
-  pc::Machine m(backend, config);
+  pc::Headless headless(driver_dir);
+  pc::Machine& m = headless.machine;
   int16_t driver = pc::kDriverVga, mode = pc::kModeVgaMed;
   m.graph.InitGraph(driver, mode, "");
   if (const int16_t result = m.graph.GraphResult(); result != pc::kGrOk) {

@@ -7,8 +7,8 @@
 
 #include "kit/backdrop.h"
 #include "pc/dos_files.h"
+#include "pc/headless.h"
 #include "pc/machine.h"
-#include "pc/script_backend.h"
 
 namespace ppp {
 
@@ -51,12 +51,8 @@ std::optional<ShownPicture> ShowPicture(std::span<const uint8_t> file_bytes) {
   ScratchDir dir;
   if (dir.path().empty() || !pc::WriteWholeFile(dir.path() + "/" + kFileName, file_bytes)) return std::nullopt;
 
-  pc::ScriptBackend backend({});
-  std::string text;
-  pc::MachineConfig config;
-  config.dir = dir.path();
-  config.text_capture = &text;
-  pc::Machine machine(backend, config);
+  pc::Headless headless(dir.path());
+  pc::Machine& machine = headless.machine;
   machine.SetVideoMode(0x10);
   kit::Kit k(machine, kit::Program::kHotcmd);
   // No 6-bit value is 255: whatever is still 255 afterwards the loader left alone.

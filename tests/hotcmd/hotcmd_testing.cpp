@@ -8,7 +8,7 @@
 #include "kit/backdrop.h"
 #include "kit/graphics.h"
 #include "pc/driver_file.h"
-#include "pc/script_backend.h"
+#include "pc/headless.h"
 
 namespace hotcmd_testing {
 
@@ -32,13 +32,8 @@ const std::array<uint8_t, 2048>& Font() {
 const std::vector<uint8_t>& Backdrop() {
   static const std::vector<uint8_t> pixels = [] {
     TempDir dir;
-    dir.WithStageFiles();
-    pc::ScriptBackend backend({});
-    pc::MachineConfig config;
-    config.dir = dir.path();
-    std::string text;
-    config.text_capture = &text;
-    pc::Machine m(backend, config);
+    pc::Headless headless(dir.WithStageFiles().path());
+    pc::Machine& m = headless.machine;
     kit::Kit k(m, kit::Program::kHotcmd);
     std::vector<uint8_t> out(static_cast<size_t>(pc::kScreenWidth) * pc::kScreenHeight, 0xFF);
     try {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/script_backend.h"
+#include "pc/headless.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -21,12 +21,9 @@ constexpr const char* kName = "PICTURE.PPP";
 
 // A machine in EGA mode 10h (all pixels 0) in a directory of its own.
 struct Screen {
-  Screen() : backend({}) {
-    config.dir = dir.path();
-    config.text_capture = &text;
-    machine = std::make_unique<pc::Machine>(backend, config);
-    machine->SetVideoMode(0x10);
-    k = std::make_unique<kit::Kit>(*machine, kit::Program::kHotcmd);
+  Screen() {
+    machine.SetVideoMode(0x10);
+    k = std::make_unique<kit::Kit>(machine, kit::Program::kHotcmd);
   }
 
   // Writes the file and loads it: the exit code the loader ended the
@@ -43,10 +40,10 @@ struct Screen {
     }
     return -1;
   }
-  uint8_t At(int x, int y) const { return machine->adapter.Pixel(x, y); }
+  uint8_t At(int x, int y) const { return machine.adapter.Pixel(x, y); }
   void FillScreen(uint8_t colour) {
     for (int y = 0; y < 350; ++y) {
-      for (int x = 0; x < 640; ++x) machine->adapter.SetPixel(x, y, colour);
+      for (int x = 0; x < 640; ++x) machine.adapter.SetPixel(x, y, colour);
     }
   }
   // How many pixels of the screen have this value.
@@ -59,10 +56,8 @@ struct Screen {
   }
 
   TempDir dir;
-  std::string text;
-  pc::MachineConfig config;
-  pc::ScriptBackend backend;
-  std::unique_ptr<pc::Machine> machine;
+  pc::Headless headless{dir.path()};
+  pc::Machine& machine = headless.machine;
   std::unique_ptr<kit::Kit> k;
 };
 
@@ -184,7 +179,7 @@ TEST(LoadBackdrop, AFileThatCannotBeOpenedForReadAndWriteEndsTheProgramWithCode2
     Screen s;
     s.FillScreen(5);
     EXPECT_EQ(s.LoadNamed("NOWHERE.PPP"), 2);
-    EXPECT_EQ(s.text, "");
+    EXPECT_EQ(s.headless.text, "");
     EXPECT_EQ(s.Count(5), 640 * 350);
   }
   {
@@ -194,7 +189,7 @@ TEST(LoadBackdrop, AFileThatCannotBeOpenedForReadAndWriteEndsTheProgramWithCode2
     s.dir.Write(kName, Join(data, Trailer({0xFF})));
     s.dir.SetReadOnly(kName);
     EXPECT_EQ(s.LoadNamed(kName), 2);
-    EXPECT_EQ(s.text, "");
+    EXPECT_EQ(s.headless.text, "");
     EXPECT_EQ(s.Count(0), 640 * 350);
     EXPECT_EQ(s.k->palette[0], 0);
   }

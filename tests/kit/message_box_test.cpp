@@ -7,7 +7,7 @@
 #include "kit/graphics.h"
 #include "kit/message_box.h"
 #include "kit/mouse.h"
-#include "pc/script_backend.h"
+#include "pc/headless.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -17,31 +17,27 @@ using testing_support::TempDir;
 // A graphics screen filled with a pattern, the pointer shown, and a script.
 struct Screen {
   explicit Screen(const std::string& script, kit::Program program = kit::Program::kHotcmd)
-      : backend(pc::ParseScript(script).steps) {
-    dir.WithStageFiles();
-    config.dir = dir.path();
-    machine = std::make_unique<pc::Machine>(backend, config);
-    k = std::make_unique<kit::Kit>(*machine, program);
+      : headless(dir.WithStageFiles().path(), script) {
+    k = std::make_unique<kit::Kit>(machine, program);
     kit::StartGraphics(*k);
-    machine->MouseReset();
+    machine.MouseReset();
     kit::ShowMouse(*k);
     for (int y = 0; y < pc::kScreenHeight; ++y) {
-      for (int x = 0; x < pc::kScreenWidth; ++x) machine->graph.PutPixel(x, y, (x / 3 + y * 7) % 16);
+      for (int x = 0; x < pc::kScreenWidth; ++x) machine.graph.PutPixel(x, y, (x / 3 + y * 7) % 16);
     }
     planes_before = Planes();
   }
   std::vector<uint8_t> Planes() const {
     std::vector<uint8_t> all;
     for (int p = 0; p < 4; ++p) {
-      const auto& plane = machine->adapter.Plane(p);
+      const auto& plane = machine.adapter.Plane(p);
       all.insert(all.end(), plane.begin(), plane.begin() + pc::kBytesPerRow * pc::kScreenHeight);
     }
     return all;
   }
   TempDir dir;
-  pc::MachineConfig config;
-  pc::ScriptBackend backend;
-  std::unique_ptr<pc::Machine> machine;
+  pc::Headless headless;
+  pc::Machine& machine = headless.machine;
   std::unique_ptr<kit::Kit> k;
   std::vector<uint8_t> planes_before;
 };
@@ -94,7 +90,7 @@ TEST(MessageBox, SaveQuestionIsDrawnWhereItsGeometrySays) {
   EXPECT_EQ(at(316, 182), 15);
   EXPECT_EQ(at(324, 182), 15);
   // Text and labels at their origins.
-  const pc::Graph& g = s.machine->graph;
+  const pc::Graph& g = s.machine.graph;
   EXPECT_TRUE(FirstGlyphAt(*shot, g, 'S', 272, 157));
   EXPECT_TRUE(FirstGlyphAt(*shot, g, 'Y', 274, 179));
   EXPECT_TRUE(FirstGlyphAt(*shot, g, 'C', 330, 179));
@@ -150,29 +146,29 @@ TEST(MessageBox, HoldsThePointerOnTheButtonRowBetweenTheStretchEnds) {
 
 TEST(MessageBox, RestoresTheScreenAndTheMouseAndLeavesColourAndFill) {
   Screen s("click 330 185\n");
-  s.machine->graph.SetColor(9);
-  s.machine->graph.SetFillStyle(pc::kSolidFill, 3);
+  s.machine.graph.SetColor(9);
+  s.machine.graph.SetFillStyle(pc::kSolidFill, 3);
   kit::MessageBox(*s.k, "Exit F-key Setup^   utility?", "YES^NO");
   EXPECT_EQ(s.Planes(), s.planes_before);
-  EXPECT_EQ(s.machine->graph.GetColor(), 0);
-  EXPECT_EQ(s.machine->graph.fill_colour(), 15);
-  EXPECT_EQ(s.machine->graph.fill_pattern(), pc::kSolidFill);
-  EXPECT_EQ(s.machine->mouse.min_x(), 0);
-  EXPECT_EQ(s.machine->mouse.max_x(), 639);
-  EXPECT_EQ(s.machine->mouse.min_y(), 0);
-  EXPECT_EQ(s.machine->mouse.max_y(), 349);
-  EXPECT_TRUE(s.machine->mouse.visible());
+  EXPECT_EQ(s.machine.graph.GetColor(), 0);
+  EXPECT_EQ(s.machine.graph.fill_colour(), 15);
+  EXPECT_EQ(s.machine.graph.fill_pattern(), pc::kSolidFill);
+  EXPECT_EQ(s.machine.mouse.min_x(), 0);
+  EXPECT_EQ(s.machine.mouse.max_x(), 639);
+  EXPECT_EQ(s.machine.mouse.min_y(), 0);
+  EXPECT_EQ(s.machine.mouse.max_y(), 349);
+  EXPECT_TRUE(s.machine.mouse.visible());
   EXPECT_EQ(s.k->mouse.x, 2);
   EXPECT_EQ(s.k->mouse.y, 190);
-  EXPECT_EQ(s.machine->free_memory(), s.config.heap_bytes);  // the block was given back
+  EXPECT_EQ(s.machine.free_memory(), s.machine.config().heap_bytes);  // the block was given back
 }
 
 TEST(MessageBox, PausesBeforeItsFirstPollAndSoundsTheClickTone) {
   Screen s("click 300 185\n");
-  s.machine->DosTime();
-  const uint64_t opened = pc::TickOf(s.backend.Now());
+  s.machine.DosTime();
+  const uint64_t opened = pc::TickOf(s.headless.backend.Now());
   kit::MessageBox(*s.k, "Save F-Keys?", "YES^CANCEL");
-  const auto& tones = s.backend.tones();
+  const auto& tones = s.headless.backend.tones();
   ASSERT_EQ(tones.size(), 2u);
   EXPECT_EQ(tones[0].hz, 100u);
   EXPECT_EQ(tones[1].hz, 0u);
@@ -241,23 +237,23 @@ TEST(MessageBox, TextsBeyondTheLimitsStayInTheirSlotsAndTheScreenComesBack) {
 
 TEST(MessageBox, IconEditorCopySetsTheTextStyleFirst) {
   Screen s("click\n", kit::Program::kPixsmith);
-  s.machine->graph.SetTextStyle(3, 1, 4);
+  s.machine.graph.SetTextStyle(3, 1, 4);
   kit::MessageBox(*s.k, "QUIT ICON EDITOR?", "YES^NO");
-  EXPECT_EQ(s.machine->graph.text_font(), 0);
+  EXPECT_EQ(s.machine.graph.text_font(), 0);
   Screen h("click\n", kit::Program::kHotcmd);
-  h.machine->graph.SetTextStyle(3, 1, 4);
+  h.machine.graph.SetTextStyle(3, 1, 4);
   kit::MessageBox(*h.k, "Save F-Keys?", "YES^CANCEL");
-  EXPECT_EQ(h.machine->graph.text_font(), 3);
+  EXPECT_EQ(h.machine.graph.text_font(), 3);
 }
 
 TEST(MessageBox, AButtonStillHeldWhenThePauseEndsClosesTheBoxAtOnce) {
   Screen s("move 330 185\npress\nwait 20\nrelease\n");
-  s.machine->DosTime();
-  const uint64_t start = s.backend.Now();
+  s.machine.DosTime();
+  const uint64_t start = s.headless.backend.Now();
   kit::MessageBox(*s.k, "Save F-Keys?", "YES^CANCEL");
   EXPECT_EQ(s.k->mouse.x, 2);
   // Seven ticks of pause and two of tone, no more.
-  EXPECT_LT(s.backend.Now() - start, 10 * 54925u);
+  EXPECT_LT(s.headless.backend.Now() - start, 10 * 54925u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "kit/graphics.h"
 #include "kit/mouse.h"
-#include "pc/script_backend.h"
+#include "pc/headless.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -16,18 +16,14 @@ using testing_support::TempDir;
 // A machine in a directory with the staged driver file, and a kit on it.
 struct Bench {
   explicit Bench(kit::Program program = kit::Program::kHotcmd, std::string_view script = "")
-      : backend(pc::ParseScript(script).steps) {
-    dir.WithStageFiles();
-    config.dir = dir.path();
-    config.text_capture = &text;
-    machine = std::make_unique<pc::Machine>(backend, config);
-    k = std::make_unique<kit::Kit>(*machine, program);
+      : headless(dir.WithStageFiles().path(), script) {
+    k = std::make_unique<kit::Kit>(machine, program);
   }
   TempDir dir;
-  std::string text;
-  pc::MachineConfig config;
-  pc::ScriptBackend backend;
-  std::unique_ptr<pc::Machine> machine;
+  pc::Headless headless;
+  pc::Machine& machine = headless.machine;
+  pc::ScriptBackend& backend = headless.backend;
+  std::string& text = headless.text;
   std::unique_ptr<kit::Kit> k;
 };
 
@@ -47,11 +43,11 @@ TEST(StartGraphics, BlacksOutEveryColourToOneDarkBlue) {
   for (auto program : {kit::Program::kHotcmd, kit::Program::kPixsmith}) {
     Bench b(program);
     kit::StartGraphics(*b.k);
-    EXPECT_TRUE(b.machine->graphics_mode());
+    EXPECT_TRUE(b.machine.graphics_mode());
     const uint32_t blue18 = (18u << 2) | (18u >> 4);
     for (int v = 0; v < 16; ++v) {
-      EXPECT_EQ(b.machine->adapter.Attribute(v), v);
-      EXPECT_EQ(b.machine->adapter.ShownRgb(static_cast<uint8_t>(v)), blue18) << "value " << v;
+      EXPECT_EQ(b.machine.adapter.Attribute(v), v);
+      EXPECT_EQ(b.machine.adapter.ShownRgb(static_cast<uint8_t>(v)), blue18) << "value " << v;
     }
     EXPECT_EQ(b.text, "");
   }
@@ -65,13 +61,13 @@ TEST(StartGraphics, RevealLoadsTheWholePaletteTableInOneStep) {
   b.k->palette[15 * 3 + 0] = 63;
   b.k->palette[15 * 3 + 1] = 63;
   b.k->palette[15 * 3 + 2] = 63;
-  const uint64_t before = b.machine->adapter.generation();
+  const uint64_t before = b.machine.adapter.generation();
   kit::SetDacPalette(*b.k);
-  EXPECT_EQ(b.machine->adapter.ShownRgb(4), 0xFF0000u);
-  EXPECT_EQ(b.machine->adapter.ShownRgb(15), 0xFFFFFFu);
-  EXPECT_EQ(b.machine->adapter.ShownRgb(0), 0x000000u);
+  EXPECT_EQ(b.machine.adapter.ShownRgb(4), 0xFF0000u);
+  EXPECT_EQ(b.machine.adapter.ShownRgb(15), 0xFFFFFFu);
+  EXPECT_EQ(b.machine.adapter.ShownRgb(0), 0x000000u);
   // One block call: sixteen registers and nothing else.
-  EXPECT_EQ(b.machine->adapter.generation() - before, 16u);
+  EXPECT_EQ(b.machine.adapter.generation() - before, 16u);
 }
 
 struct StartFailure {
@@ -113,7 +109,7 @@ TEST(StartGraphics, FindsTheDriverFileWhateverTheCaseOfItsName) {
 TEST(PutPixelDirect, SetsOnePixelThroughWriteModeTwoAndKeepsItsNeighbours) {
   Bench b;
   kit::StartGraphics(*b.k);
-  pc::Graph& g = b.machine->graph;
+  pc::Graph& g = b.machine.graph;
   // A byte of eight different colours: pixels 8..15 of row 10.
   for (int i = 0; i < 8; ++i) g.PutPixel(8 + i, 10, i + 3);
   kit::PutPixelDirect(*b.k, 11, 10, 0x1F);  // only the low four bits count
@@ -121,22 +117,22 @@ TEST(PutPixelDirect, SetsOnePixelThroughWriteModeTwoAndKeepsItsNeighbours) {
     EXPECT_EQ(g.GetPixel(8 + i, 10), i == 3 ? 15 : i + 3) << "pixel " << 8 + i;
   }
   // The controller is back at its defaults.
-  EXPECT_EQ(b.machine->adapter.gc(pc::kGcBitMask), 0xFF);
-  EXPECT_EQ(b.machine->adapter.gc(pc::kGcMode), 0);
+  EXPECT_EQ(b.machine.adapter.gc(pc::kGcBitMask), 0xFF);
+  EXPECT_EQ(b.machine.adapter.gc(pc::kGcMode), 0);
 }
 
 TEST(PutPixelDirect, DrawsNothingOffTheScreen) {
   Bench b;
   kit::StartGraphics(*b.k);
-  const pc::Picture before = pc::RenderScreen(b.machine->adapter);
-  const uint64_t generation = b.machine->adapter.generation();
+  const pc::Picture before = pc::RenderScreen(b.machine.adapter);
+  const uint64_t generation = b.machine.adapter.generation();
   for (auto [x, y] : {std::pair{640, 0}, {0, 350}, {1000, 1000}, {-1, 5}, {5, -1}}) {
     kit::PutPixelDirect(*b.k, static_cast<int16_t>(x), static_cast<int16_t>(y), 9);
   }
-  EXPECT_EQ(b.machine->adapter.generation(), generation);
-  EXPECT_EQ(pc::RenderScreen(b.machine->adapter).rgb, before.rgb);
+  EXPECT_EQ(b.machine.adapter.generation(), generation);
+  EXPECT_EQ(pc::RenderScreen(b.machine.adapter).rgb, before.rgb);
   kit::PutPixelDirect(*b.k, 639, 349, 9);
-  EXPECT_EQ(b.machine->graph.GetPixel(639, 349), 9);
+  EXPECT_EQ(b.machine.graph.GetPixel(639, 349), 9);
 }
 
 TEST(WaitTicks, WaitsForNDiv32ClockChangesAndAtLeastOne) {
@@ -146,7 +142,7 @@ TEST(WaitTicks, WaitsForNDiv32ClockChangesAndAtLeastOne) {
   for (auto [n, changes] : cases) {
     Bench b;
     // Start somewhere inside a tick, as a program would.
-    b.machine->DosTime();
+    b.machine.DosTime();
     const uint64_t start = pc::TickOf(b.backend.Now());
     kit::WaitTicks(*b.k, n);
     EXPECT_EQ(pc::TickOf(b.backend.Now()) - start, changes) << "WaitTicks(" << n << ")";
@@ -155,7 +151,7 @@ TEST(WaitTicks, WaitsForNDiv32ClockChangesAndAtLeastOne) {
 
 TEST(WaitTicks, TwoHundredLastsSixTicksOfAboutFiftyFiveMilliseconds) {
   Bench b;
-  b.machine->DosTime();
+  b.machine.DosTime();
   const uint64_t start = pc::TickStart(pc::TickOf(b.backend.Now()) + 1);
   kit::WaitTicks(*b.k, 0);  // align to a tick change
   kit::WaitTicks(*b.k, 200);
@@ -165,11 +161,11 @@ TEST(WaitTicks, TwoHundredLastsSixTicksOfAboutFiftyFiveMilliseconds) {
 
 TEST(DosTime, ChangesOncePerTimerTick) {
   Bench b;
-  uint16_t last = b.machine->DosTime();
+  uint16_t last = b.machine.DosTime();
   int changes = 0;
   const uint64_t until = 1000000;  // one virtual second
   while (b.backend.Now() < until) {
-    const uint16_t t = b.machine->DosTime();
+    const uint16_t t = b.machine.DosTime();
     if (t != last) ++changes;
     last = t;
   }
@@ -179,55 +175,55 @@ TEST(DosTime, ChangesOncePerTimerTick) {
 TEST(Mouse, VisibilityCounterShowsOnlyAtZero) {
   Bench b;
   kit::Kit& k = *b.k;
-  ASSERT_EQ(b.machine->MouseReset(), 0xFFFF);
-  EXPECT_EQ(b.machine->mouse.visibility(), -1);
+  ASSERT_EQ(b.machine.MouseReset(), 0xFFFF);
+  EXPECT_EQ(b.machine.mouse.visibility(), -1);
   kit::ShowMouse(k);
-  EXPECT_TRUE(b.machine->mouse.visible());
+  EXPECT_TRUE(b.machine.mouse.visible());
   kit::ShowMouse(k);  // a show at 0 does nothing
-  EXPECT_EQ(b.machine->mouse.visibility(), 0);
+  EXPECT_EQ(b.machine.mouse.visibility(), 0);
   kit::HideMouse(k);
   kit::HideMouse(k);
   kit::ShowMouse(k);
-  EXPECT_FALSE(b.machine->mouse.visible());
+  EXPECT_FALSE(b.machine.mouse.visible());
   kit::ShowMouse(k);
-  EXPECT_TRUE(b.machine->mouse.visible());
+  EXPECT_TRUE(b.machine.mouse.visible());
 }
 
 TEST(Mouse, ResetCentresThePointerAndTakesTheWholeScreenOfTheMode) {
   Bench b;
-  b.machine->MouseReset();  // text mode: 640 x 200
-  EXPECT_EQ(b.machine->mouse.max_y(), 199);
+  b.machine.MouseReset();  // text mode: 640 x 200
+  EXPECT_EQ(b.machine.mouse.max_y(), 199);
   kit::StartGraphics(*b.k);
-  b.machine->MouseReset();
-  EXPECT_EQ(b.machine->mouse.max_x(), 639);
-  EXPECT_EQ(b.machine->mouse.max_y(), 349);
-  EXPECT_EQ(b.machine->mouse.x(), 320);
-  EXPECT_EQ(b.machine->mouse.y(), 175);
+  b.machine.MouseReset();
+  EXPECT_EQ(b.machine.mouse.max_x(), 639);
+  EXPECT_EQ(b.machine.mouse.max_y(), 349);
+  EXPECT_EQ(b.machine.mouse.x(), 320);
+  EXPECT_EQ(b.machine.mouse.y(), 175);
 }
 
 TEST(Mouse, ConfineWithAReversedPairHoldsThePointerInTheSameRange) {
   Bench b;
   kit::StartGraphics(*b.k);
-  b.machine->MouseReset();
-  b.machine->mouse.HostMove(100, 300);
+  b.machine.MouseReset();
+  b.machine.mouse.HostMove(100, 300);
   kit::ConfineMouse(*b.k, 325, 185, 315, 185);
-  EXPECT_EQ(b.machine->mouse.min_x(), 315);
-  EXPECT_EQ(b.machine->mouse.max_x(), 325);
-  EXPECT_EQ(b.machine->mouse.x(), 315);  // moved inside
-  EXPECT_EQ(b.machine->mouse.y(), 185);
-  b.machine->mouse.HostMove(400, 0);
-  EXPECT_EQ(b.machine->mouse.x(), 325);
-  EXPECT_EQ(b.machine->mouse.y(), 185);
+  EXPECT_EQ(b.machine.mouse.min_x(), 315);
+  EXPECT_EQ(b.machine.mouse.max_x(), 325);
+  EXPECT_EQ(b.machine.mouse.x(), 315);  // moved inside
+  EXPECT_EQ(b.machine.mouse.y(), 185);
+  b.machine.mouse.HostMove(400, 0);
+  EXPECT_EQ(b.machine.mouse.x(), 325);
+  EXPECT_EQ(b.machine.mouse.y(), 185);
   // Called while hidden, the pointer stays hidden.
-  EXPECT_FALSE(b.machine->mouse.visible());
+  EXPECT_FALSE(b.machine.mouse.visible());
   kit::ConfineMouse(*b.k, 0, 0, 639, 349);
-  EXPECT_EQ(b.machine->mouse.visibility(), -1);
+  EXPECT_EQ(b.machine.mouse.visibility(), -1);
 }
 
 TEST(Mouse, ReadMouseTakesPositionAndButtonsAndAClickLastsOneRead) {
   Bench b(kit::Program::kHotcmd, "click right 200 100\nmove 10 20\npress\npress middle\n");
   kit::StartGraphics(*b.k);
-  b.machine->MouseReset();
+  b.machine.MouseReset();
   kit::ReadMouse(*b.k);
   EXPECT_EQ(b.k->mouse.x, 200);
   EXPECT_EQ(b.k->mouse.y, 100);
@@ -248,8 +244,9 @@ TEST(CheckMouse, WithoutADriverSaysSoAndEndsWithCodeZero) {
   };
   for (auto [program, expected] : cases) {
     Bench b(program);
-    b.config.mouse_installed = false;
-    pc::Machine machine(b.backend, b.config);
+    pc::MachineConfig config = b.machine.config();
+    config.mouse_installed = false;
+    pc::Machine machine(b.backend, config);
     kit::Kit k(machine, program);
     EXPECT_EQ(EndCode([&] { kit::CheckMouse(k); }), 0);
     EXPECT_EQ(b.text, expected);
@@ -261,7 +258,7 @@ TEST(CheckMouse, WithoutADriverSaysSoAndEndsWithCodeZero) {
 
 TEST(PlayTone, SoundsForTheLengthOfItsPause) {
   Bench b;
-  b.machine->DosTime();
+  b.machine.DosTime();
   kit::PlayTone(*b.k, 50, 10);
   const auto& tones = b.backend.tones();
   ASSERT_EQ(tones.size(), 2u);

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "pc/graph.h"
+#include "pc/headless.h"
 #include "pc/image_record.h"
-#include "pc/machine.h"
-#include "pc/script_backend.h"
 
 namespace {
 
@@ -18,12 +17,6 @@ std::vector<uint8_t> RandomPixels(int w, int h, uint32_t seed) {
   for (uint8_t& p : pixels) p = static_cast<uint8_t>(random() % 16);
   return pixels;
 }
-
-struct Screen {
-  Screen() : backend({}), machine(backend) {}
-  pc::ScriptBackend backend;
-  pc::Machine machine;
-};
 
 TEST(ImageRecord, OnePixelLandsInPlanesThreeToZeroWithTheLeftmostPixelInTheTopBit) {
   // Colour 5 (planes 0 and 2) at (9, 1) of a 35 x 25 icon: row 1 starts at
@@ -47,7 +40,7 @@ TEST(ImageRecord, MatchesTheKernelsGetImageForEveryWidthClass) {
   // Widths that fill whole bytes, leave spare bits, and cross a byte edge.
   for (const auto& [w, h] : {std::pair{1, 1}, {7, 3}, {8, 2}, {9, 4}, {16, 1}, {35, 25}, {63, 5}}) {
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-    Screen screen;
+    pc::Headless screen;
     const std::vector<uint8_t> pixels = RandomPixels(w, h, static_cast<uint32_t>(w * 100 + h));
     // Place the image at an x that is not a multiple of 8, so the kernel's
     // screen bytes and the record's bytes do not line up.
@@ -69,7 +62,7 @@ TEST(ImageRecord, ReadsWhatTheKernelsPutImageDraws) {
   record[1] = 0;
   record[2] = 24;
   record[3] = 0;
-  Screen screen;
+  pc::Headless screen;
   screen.machine.graph.PutImage(100, 50, record, pc::kCopyPut);
   for (int y = 0; y < 25; ++y) {
     for (int x = 0; x < 35; ++x) {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "pc/driver_file.h"
+#include "pc/headless.h"
 #include "pc/machine.h"
-#include "pc/script_backend.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -13,18 +13,15 @@ namespace {
 using testing_support::TempDir;
 
 struct Kernel {
-  Kernel() : backend({}) {
-    dir.WithStageFiles();
-    pc::MachineConfig config;
-    config.dir = dir.path();
-    machine = std::make_unique<pc::Machine>(backend, config);
+  Kernel() {
     int16_t driver = pc::kDriverVga, mode = pc::kModeVgaMed;
-    machine->graph.InitGraph(driver, mode, "");
+    machine.graph.InitGraph(driver, mode, "");
   }
-  pc::Graph& g() { return machine->graph; }
+  pc::Graph& g() { return machine.graph; }
   TempDir dir;
-  pc::ScriptBackend backend;
-  std::unique_ptr<pc::Machine> machine;
+  pc::Headless headless{dir.WithStageFiles().path()};
+  pc::Machine& machine = headless.machine;
+  pc::ScriptBackend& backend = headless.backend;
 };
 
 TEST(Graph, InitGraphResultIsReadOnce) {
@@ -45,9 +42,9 @@ TEST(Graph, DefaultsAfterInit) {
   EXPECT_EQ(k.g().fill_colour(), 15);
   EXPECT_EQ(k.g().fill_pattern(), pc::kSolidFill);
   EXPECT_EQ(k.g().write_mode(), pc::kCopyPut);
-  EXPECT_TRUE(k.machine->graphics_mode());
+  EXPECT_TRUE(k.machine.graphics_mode());
   k.g().CloseGraph();
-  EXPECT_FALSE(k.machine->graphics_mode());
+  EXPECT_FALSE(k.machine.graphics_mode());
 }
 
 TEST(Graph, ImageSizeOfTheRectanglesTheProgramsUse) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 
+#include "pc/headless.h"
 #include "pc/session_recorder.h"
 
 namespace testing_support {
@@ -66,10 +67,6 @@ std::vector<std::string> TempDir::Files() const {
 RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std::string& dir,
                       const RunOptions& options) {
   RunResult result;
-  pc::ScriptParse parse = pc::ParseScript(script);
-  EXPECT_EQ(parse.error_line, 0) << "script line: " << parse.error_text;
-  pc::ScriptBackend backend(std::move(parse.steps));
-  backend.set_display_available(options.display_available);
   pc::MachineConfig config;
   config.mouse_installed = options.mouse_installed;
   config.heap_bytes = options.heap_bytes;
@@ -81,7 +78,10 @@ RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std
     recorder.emplace(record, "test", "today");
     config.recorder = &*recorder;
   }
-  pc::Machine machine(backend, config);
+  pc::Headless headless(config, script);
+  pc::ScriptBackend& backend = headless.backend;
+  pc::Machine& machine = headless.machine;
+  backend.set_display_available(options.display_available);
   if (!options.faults.empty()) {
     EXPECT_TRUE(machine.files.InjectFaults(options.faults));
   }

@@ -9,7 +9,7 @@
 
 #include "kit/backdrop.h"
 #include "kit/graphics.h"
-#include "pc/script_backend.h"
+#include "pc/headless.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -20,18 +20,14 @@ constexpr uint8_t kBlack = 0, kBrown = 6, kWhite = 15;
 
 // A program's start-up as far as its backdrop: graphics, then the picture.
 struct Backdrop {
-  Backdrop(const char* name, kit::Program program) : backend({}) {
-    dir.WithStageFiles();
+  Backdrop(const char* name, kit::Program program) {
     EXPECT_TRUE(dir.Exists(name)) << name << " was not built into " << MEROK_STAGE_DIR;
-    config.dir = dir.path();
-    config.text_capture = &text;
-    machine = std::make_unique<pc::Machine>(backend, config);
-    k = std::make_unique<kit::Kit>(*machine, program);
+    k = std::make_unique<kit::Kit>(machine, program);
     kit::StartGraphics(*k);
     kit::LoadBackdrop(*k, name);
   }
 
-  uint8_t At(int x, int y) const { return machine->adapter.Pixel(x, y); }
+  uint8_t At(int x, int y) const { return machine.adapter.Pixel(x, y); }
   std::set<uint8_t> Colours(int x1, int y1, int x2, int y2) const {
     std::set<uint8_t> seen;
     for (int y = y1; y <= y2; ++y) {
@@ -57,10 +53,8 @@ struct Backdrop {
   }
 
   TempDir dir;
-  std::string text;
-  pc::MachineConfig config;
-  pc::ScriptBackend backend;
-  std::unique_ptr<pc::Machine> machine;
+  pc::Headless headless{dir.WithStageFiles().path()};
+  pc::Machine& machine = headless.machine;
   std::unique_ptr<kit::Kit> k;
 };
 
@@ -76,7 +70,7 @@ TEST(Backdrops, BothCarryTheStandardColours) {
     Backdrop b(name, program);
     const std::vector<uint8_t> expected = testing_support::StandardEgaPalette();
     EXPECT_EQ(std::vector<uint8_t>(b.k->palette.begin(), b.k->palette.end()), expected);
-    EXPECT_EQ(b.text, "");
+    EXPECT_EQ(b.headless.text, "");
   }
 }
 
