@@ -38,8 +38,12 @@ struct KeyTable {
   std::array<uint8_t, kKeyCount> flags{};
 };
 
+// The kit as hotcmd uses it: the kernel's own mode, the box in the kernel's
+// current text style.
+constexpr kit::Description kKitDescription{.name = "HOTCMD"};
+
 struct Hotcmd {
-  explicit Hotcmd(pc::Machine& m) : kit(m, kit::Program::kHotcmd) {}
+  explicit Hotcmd(pc::Machine& m) : kit(m, kKitDescription) {}
 
   kit::Kit kit;
   KeyTable keys;

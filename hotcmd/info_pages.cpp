@@ -60,15 +60,15 @@ void ShowInfoPages(Hotcmd& h) {
   kit::Kit& k = h.kit;
   if (!InInfoZone(k.mouse)) return;
   kit::MessageBox(k, kOpeningText, kOpeningButtons);
-  if (k.mouse.x != kOk) return;
+  if (kit::BoxAnswer(k) != kOk) return;
   // Every opening starts at the first page; the ends of the help hold.
   size_t page = 0;
   for (;;) {
     kit::MessageBox(k, kPages[page], kPageButtons);
-    if (k.mouse.x == kPageUp && page > 0) --page;
-    if (k.mouse.x == kPageDown && page < kPages.size() - 1) ++page;
+    if (kit::BoxAnswer(k) == kPageUp && page > 0) --page;
+    if (kit::BoxAnswer(k) == kPageDown && page < kPages.size() - 1) ++page;
     // STOP's number, 3, stays in x: it lies left of every later zone.
-    if (k.mouse.x == kStop) return;
+    if (kit::BoxAnswer(k) == kStop) return;
   }
 }
 

@@ -77,7 +77,7 @@ void SaveKeyFile(Hotcmd& h) {
   kit::Kit& k = h.kit;
   if (!InSaveZone(k.mouse)) return;
   kit::MessageBox(k, "Save F-Keys?", "YES^CANCEL");
-  if (k.mouse.x != 1) return;
+  if (kit::BoxAnswer(k) != 1) return;
 
   // The table goes to a new file beside the old one, which it replaces only
   // when every write and the close succeeded: a full disk must never leave

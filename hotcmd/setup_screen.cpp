@@ -77,7 +77,7 @@ void ToggleFlag(Hotcmd& h) {
   flag = flag == 0 ? 1 : 0;
   DrawFlag(h, row);
   kit::ShowMouse(k);
-  k.mouse.buttons = 0;
+  kit::MarkUsed(k.mouse);
 
   // The cue and its pause also pace the repeats while a button is held.
   kit::PlayTone(k, 50, 10);
@@ -92,7 +92,7 @@ bool ConfirmExit(Hotcmd& h) {
     // A 1 that an earlier handler's box left in x must not end the program.
     k.mouse.x = 0;
   }
-  return k.mouse.x == 1;
+  return kit::BoxAnswer(k) == 1;
 }
 
 int RunHotcmd(Hotcmd& h) {

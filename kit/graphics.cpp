@@ -8,8 +8,8 @@ void StartGraphics(Kit& k) {
   int16_t driver = pc::kDriverVga;
   int16_t mode = pc::kModeVgaMed;
   k.pc.graph.InitGraph(driver, mode, "");
-  // The icon editor sets EGA mode 10h through the video BIOS itself.
-  if (k.program == Program::kPixsmith) k.pc.SetVideoMode(0x10);
+  // A program may set EGA mode 10h through the video BIOS itself first.
+  if (k.description.sets_mode_10h) k.pc.SetVideoMode(0x10);
   const int16_t result = k.pc.graph.GraphResult();
   if (result != pc::kGrOk) {
     k.pc.WriteLine("Graphics error: " + std::to_string(result));

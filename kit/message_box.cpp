@@ -49,7 +49,7 @@ int ButtonAt(int x, int x1, int pitch) {
 
 void MessageBox(Kit& k, std::string_view text_in, std::string_view buttons_in) {
   pc::Graph& g = k.pc.graph;
-  if (k.program == Program::kPixsmith) g.SetTextStyle(0, 0, 0);
+  if (k.description.box_sets_text_style) g.SetTextStyle(0, 0, 0);
 
   // Both texts are taken as values of at most 255 characters.
   const std::string_view text = text_in.substr(0, 255);
@@ -98,7 +98,7 @@ void MessageBox(Kit& k, std::string_view text_in, std::string_view buttons_in) {
   } while (k.mouse.buttons == 0);
 
   PlayTone(k, 100, 80);
-  k.mouse.buttons = 0;
+  MarkUsed(k.mouse);
   HideMouse(k);
   ConfineMouse(k, 0, 0, 639, 349);
   g.PutImage(save_left, top, background, pc::kCopyPut);

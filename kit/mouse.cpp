@@ -1,5 +1,7 @@
 #include "kit/mouse.h"
 
+#include <string>
+
 namespace kit {
 
 void WaitTicks(Kit& k, uint16_t n) {
@@ -21,7 +23,7 @@ void CheckMouse(Kit& k) {
   k.pc.ClearScreen();
   k.pc.WriteLine("");
   k.pc.WriteLine("  NO Mouse-Driver was found !");
-  k.pc.WriteLine(k.program == Program::kHotcmd ? "  HOTCMD requires a Mouse." : "  PIXSMITH requires a Mouse.");
+  k.pc.WriteLine(std::string("  ").append(k.description.name).append(" requires a Mouse."));
   k.pc.WriteLine("");
   k.pc.Halt(0);
 }

@@ -60,7 +60,7 @@ void Next(Pixsmith& p) {
 void Fill(Pixsmith& p) {
   if (p.current_icon == 0) return;
   kit::MessageBox(p.kit, "FILL ICON?", "YES^CANCEL");
-  if (p.kit.mouse.x == kYes) {
+  if (kit::BoxAnswer(p.kit) == kYes) {
     kit::HideMouse(p.kit);
     p.kit.pc.graph.SetFillStyle(pc::kSolidFill, p.current_colour);
     p.kit.pc.graph.Bar(kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom);
@@ -77,7 +77,7 @@ void Add(Pixsmith& p) {
   } else {
     kit::MessageBox(p.kit, "ADD A NEW ICON?", "SURE^NO");
     StoreCurrentIcon(p);  // the strokes stay, whatever the answer
-    if (p.kit.mouse.x == kYes) {
+    if (kit::BoxAnswer(p.kit) == kYes) {
       // Always appended as the last icon, whichever was current.
       FillPreview(p, kBlankColour);
       ++p.icon_count;
@@ -94,7 +94,7 @@ void Delete(Pixsmith& p) {
     kit::MessageBox(p.kit, "NO ICON...", "Hmm");
   } else {
     kit::MessageBox(p.kit, "DELETE last icon ?!?!", "OK^NO WAY!");
-    if (p.kit.mouse.x == kYes) {
+    if (kit::BoxAnswer(p.kit) == kYes) {
       // The last icon goes, whichever is current; the current icon's strokes
       // are kept in its slot, and the new last icon becomes current.
       --p.icon_count;
@@ -109,7 +109,7 @@ void Delete(Pixsmith& p) {
 
 void Load(Pixsmith& p) {
   kit::MessageBox(p.kit, "Load icons from disk?^This will overwrite current^icons in memory.", "OK^CANCEL");
-  if (p.kit.mouse.x == kYes) {
+  if (kit::BoxAnswer(p.kit) == kYes) {
     LoadIcons(p);
     RedrawIcon(p);
   }
@@ -117,7 +117,7 @@ void Load(Pixsmith& p) {
 
 void Save(Pixsmith& p) {
   kit::MessageBox(p.kit, "Save icons to disk?^This will overwrite the file^     ICONS.DAT!", "OK^CANCEL");
-  if (p.kit.mouse.x == kYes) {
+  if (kit::BoxAnswer(p.kit) == kYes) {
     StoreCurrentIcon(p);
     SaveIcons(p);
   }
@@ -141,7 +141,7 @@ void Paste(Pixsmith& p) {
 void Quit(Pixsmith& p) {
   if (p.kit.mouse.buttons != pc::kLeftButton) return;
   kit::MessageBox(p.kit, "QUIT ICON EDITOR?", "YES^NO");
-  if (p.kit.mouse.x == kYes) {
+  if (kit::BoxAnswer(p.kit) == kYes) {
     p.quit_requested = true;
   } else {
     kit::WaitTicks(p.kit, 200);

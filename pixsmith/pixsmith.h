@@ -33,8 +33,12 @@ constexpr int kPreviewBottom = kPreviewTop + kIconHeight - 1;  // 51
 // New and emptied icons are filled with this colour; the right button paints it.
 constexpr uint8_t kBlankColour = 2;
 
+// The kit as pixsmith uses it: mode 10h set through the video BIOS at
+// start-up, the default text style set before each box.
+constexpr kit::Description kKitDescription{.name = "PIXSMITH", .sets_mode_10h = true, .box_sets_text_style = true};
+
 struct Pixsmith {
-  explicit Pixsmith(pc::Machine& m) : kit(m, kit::Program::kPixsmith) {}
+  explicit Pixsmith(pc::Machine& m) : kit(m, kKitDescription) {}
 
   kit::Kit kit;
   std::vector<uint8_t> icon_store;  // IconStore: slot n (from 1) at 512 * (n - 1)

@@ -54,7 +54,7 @@ std::optional<ShownPicture> ShowPicture(std::span<const uint8_t> file_bytes) {
   pc::Headless headless(dir.path());
   pc::Machine& machine = headless.machine;
   machine.SetVideoMode(0x10);
-  kit::Kit k(machine, kit::Program::kHotcmd);
+  kit::Kit k(machine);
   // No 6-bit value is 255: whatever is still 255 afterwards the loader left alone.
   k.palette.fill(0xFF);
   try {

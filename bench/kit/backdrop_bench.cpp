@@ -44,7 +44,7 @@ void Load(benchmark::State& state, const std::string& dir, const char* name) {
   config.dir = dir;
   pc::Machine machine(backend, config);
   machine.SetVideoMode(0x10);
-  kit::Kit k(machine, kit::Program::kHotcmd);
+  kit::Kit k(machine);
   for (auto _ : state) {
     try {
       kit::LoadBackdrop(k, name);

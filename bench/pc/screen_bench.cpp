@@ -10,7 +10,7 @@
 namespace {
 
 struct Headless {
-  Headless() : backend({}), machine(backend, pc::MachineConfig{.dir = MEROK_STAGE_DIR}), k(machine, kit::Program::kHotcmd) {
+  Headless() : backend({}), machine(backend, pc::MachineConfig{.dir = MEROK_STAGE_DIR}), k(machine) {
     kit::StartGraphics(k);
   }
   pc::ScriptBackend backend;

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteScratchFile(kName, {data, size});
   fuzz::Headless h;
   pc::Machine& m = h.machine();
-  kit::Kit k(m, kit::Program::kHotcmd);
+  kit::Kit k(m);
   // No 6-bit value is 77h: whatever still holds it was left alone.
   k.palette.fill(0x77);
   try {

@@ -3,9 +3,10 @@
 // and as visible as it was, the memory given back, and the answer one of
 // the buttons.
 //
-// Input: a byte of settings (bit 0: pixsmith's kit, else hotcmd's; bit 1:
-// pointer shown), the click's x as a little-endian signed word, the text up
-// to a 0 byte, the button labels after it.
+// Input: a byte of settings (bit 0: the box sets the default text style
+// first, as pixsmith's does; bit 1: pointer shown), the click's x as a
+// little-endian signed word, the text up to a 0 byte, the button labels after
+// it.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The pointer is held on the buttons' line, so only x matters.
   fuzz::Headless headless("click " + std::to_string(click_x) + " 0\n");
   pc::Machine& m = headless.machine();
-  kit::Kit k(m, (settings & 1) ? kit::Program::kPixsmith : kit::Program::kHotcmd);
+  kit::Kit k(m, {.box_sets_text_style = (settings & 1) != 0});
   try {
     kit::StartGraphics(k);
   } catch (const pc::ProgramEnd& end) {

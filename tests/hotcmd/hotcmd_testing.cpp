@@ -34,7 +34,7 @@ const std::vector<uint8_t>& Backdrop() {
     TempDir dir;
     pc::Headless headless(dir.WithStageFiles().path());
     pc::Machine& m = headless.machine;
-    kit::Kit k(m, kit::Program::kHotcmd);
+    kit::Kit k(m, hotcmd::kKitDescription);
     std::vector<uint8_t> out(static_cast<size_t>(pc::kScreenWidth) * pc::kScreenHeight, 0xFF);
     try {
       kit::StartGraphics(k);

@@ -23,7 +23,7 @@ constexpr const char* kName = "PICTURE.PPP";
 struct Screen {
   Screen() {
     machine.SetVideoMode(0x10);
-    k = std::make_unique<kit::Kit>(machine, kit::Program::kHotcmd);
+    k = std::make_unique<kit::Kit>(machine);
   }
 
   // Writes the file and loads it: the exit code the loader ended the

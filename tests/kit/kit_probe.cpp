@@ -4,7 +4,7 @@
 #include "kit/mouse.h"
 
 int KitProbeMain(pc::Machine& m) {
-  kit::Kit k(m, kit::Program::kHotcmd);
+  kit::Kit k(m, {.name = "KITPROBE"});
   kit::StartGraphics(k);
   // Sixteen bars, one per colour, painted while every colour looks alike.
   for (int16_t y = 0; y < 350; ++y) {

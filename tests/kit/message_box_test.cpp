@@ -8,15 +8,18 @@
 #include "kit/message_box.h"
 #include "kit/mouse.h"
 #include "pc/headless.h"
+#include "tests/kit/descriptions.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 using testing_support::TempDir;
+using kit_testing::kKernelMode;
+using kit_testing::kOwnMode;
 
 // A graphics screen filled with a pattern, the pointer shown, and a script.
 struct Screen {
-  explicit Screen(const std::string& script, kit::Program program = kit::Program::kHotcmd)
+  explicit Screen(const std::string& script, const kit::Description& program = kKernelMode)
       : headless(dir.WithStageFiles().path(), script) {
     k = std::make_unique<kit::Kit>(machine, program);
     kit::StartGraphics(*k);
@@ -236,11 +239,11 @@ TEST(MessageBox, TextsBeyondTheLimitsStayInTheirSlotsAndTheScreenComesBack) {
 }
 
 TEST(MessageBox, IconEditorCopySetsTheTextStyleFirst) {
-  Screen s("click\n", kit::Program::kPixsmith);
+  Screen s("click\n", kOwnMode);
   s.machine.graph.SetTextStyle(3, 1, 4);
   kit::MessageBox(*s.k, "QUIT ICON EDITOR?", "YES^NO");
   EXPECT_EQ(s.machine.graph.text_font(), 0);
-  Screen h("click\n", kit::Program::kHotcmd);
+  Screen h("click\n", kKernelMode);
   h.machine.graph.SetTextStyle(3, 1, 4);
   kit::MessageBox(*h.k, "Save F-Keys?", "YES^CANCEL");
   EXPECT_EQ(h.machine.graph.text_font(), 3);

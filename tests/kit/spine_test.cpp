@@ -7,15 +7,18 @@
 #include "kit/graphics.h"
 #include "kit/mouse.h"
 #include "pc/headless.h"
+#include "tests/kit/descriptions.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 using testing_support::TempDir;
+using kit_testing::kKernelMode;
+using kit_testing::kOwnMode;
 
 // A machine in a directory with the staged driver file, and a kit on it.
 struct Bench {
-  explicit Bench(kit::Program program = kit::Program::kHotcmd, std::string_view script = "")
+  explicit Bench(const kit::Description& program = kKernelMode, std::string_view script = "")
       : headless(dir.WithStageFiles().path(), script) {
     k = std::make_unique<kit::Kit>(machine, program);
   }
@@ -40,7 +43,7 @@ int EndCode(F f) {
 }
 
 TEST(StartGraphics, BlacksOutEveryColourToOneDarkBlue) {
-  for (auto program : {kit::Program::kHotcmd, kit::Program::kPixsmith}) {
+  for (const auto& program : {kKernelMode, kOwnMode}) {
     Bench b(program);
     kit::StartGraphics(*b.k);
     EXPECT_TRUE(b.machine.graphics_mode());
@@ -90,7 +93,7 @@ TEST(StartGraphics, ReportsFailuresInTwoLinesAndEndsWithCodeZero) {
       {"no display", [](Bench& b) { b.backend.set_display_available(false); },
        "Graphics error: -2\r\nEGA/VGA REQIRED !!!\r\n"},
   };
-  for (auto program : {kit::Program::kHotcmd, kit::Program::kPixsmith}) {
+  for (const auto& program : {kKernelMode, kOwnMode}) {
     for (const auto& c : cases) {
       Bench b(program);
       c.arrange(b);
@@ -221,7 +224,7 @@ TEST(Mouse, ConfineWithAReversedPairHoldsThePointerInTheSameRange) {
 }
 
 TEST(Mouse, ReadMouseTakesPositionAndButtonsAndAClickLastsOneRead) {
-  Bench b(kit::Program::kHotcmd, "click right 200 100\nmove 10 20\npress\npress middle\n");
+  Bench b(kKernelMode, "click right 200 100\nmove 10 20\npress\npress middle\n");
   kit::StartGraphics(*b.k);
   b.machine.MouseReset();
   kit::ReadMouse(*b.k);
@@ -238,9 +241,9 @@ TEST(Mouse, ReadMouseTakesPositionAndButtonsAndAClickLastsOneRead) {
 }
 
 TEST(CheckMouse, WithoutADriverSaysSoAndEndsWithCodeZero) {
-  const std::pair<kit::Program, const char*> cases[] = {
-      {kit::Program::kHotcmd, "\r\n  NO Mouse-Driver was found !\r\n  HOTCMD requires a Mouse.\r\n\r\n"},
-      {kit::Program::kPixsmith, "\r\n  NO Mouse-Driver was found !\r\n  PIXSMITH requires a Mouse.\r\n\r\n"},
+  const std::pair<kit::Description, const char*> cases[] = {
+      {{.name = "HOTCMD"}, "\r\n  NO Mouse-Driver was found !\r\n  HOTCMD requires a Mouse.\r\n\r\n"},
+      {{.name = "PIXSMITH"}, "\r\n  NO Mouse-Driver was found !\r\n  PIXSMITH requires a Mouse.\r\n\r\n"},
   };
   for (auto [program, expected] : cases) {
     Bench b(program);

@@ -10,17 +10,20 @@
 #include "kit/backdrop.h"
 #include "kit/graphics.h"
 #include "pc/headless.h"
+#include "tests/kit/descriptions.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 using testing_support::TempDir;
+using kit_testing::kKernelMode;
+using kit_testing::kOwnMode;
 
 constexpr uint8_t kBlack = 0, kBrown = 6, kWhite = 15;
 
 // A program's start-up as far as its backdrop: graphics, then the picture.
 struct Backdrop {
-  Backdrop(const char* name, kit::Program program) {
+  Backdrop(const char* name, const kit::Description& program) {
     EXPECT_TRUE(dir.Exists(name)) << name << " was not built into " << MEROK_STAGE_DIR;
     k = std::make_unique<kit::Kit>(machine, program);
     kit::StartGraphics(*k);
@@ -65,7 +68,7 @@ bool HasText(const Backdrop& b, int x1, int y1, int x2, int y2, uint8_t ink = kB
 }
 
 TEST(Backdrops, BothCarryTheStandardColours) {
-  for (auto [name, program] : {std::pair{"hotcmd.ppp", kit::Program::kHotcmd}, std::pair{"icon_def.ppp", kit::Program::kPixsmith}}) {
+  for (auto [name, program] : {std::pair{"hotcmd.ppp", kKernelMode}, std::pair{"icon_def.ppp", kOwnMode}}) {
     SCOPED_TRACE(name);
     Backdrop b(name, program);
     const std::vector<uint8_t> expected = testing_support::StandardEgaPalette();
@@ -77,7 +80,7 @@ TEST(Backdrops, BothCarryTheStandardColours) {
 // ---- hotcmd.ppp ----
 
 TEST(HotcmdBackdrop, EveryRowHasAWhiteFieldUnderItsTextCursorAndClearedPlacesWithAFrame) {
-  Backdrop b("hotcmd.ppp", kit::Program::kHotcmd);
+  Backdrop b("hotcmd.ppp", kKernelMode);
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
     const int y = 20 * i + 22;
@@ -98,7 +101,7 @@ TEST(HotcmdBackdrop, EveryRowHasAWhiteFieldUnderItsTextCursorAndClearedPlacesWit
 }
 
 TEST(HotcmdBackdrop, RowZeroShowsTheOnPictureAndTheOtherRowsTheOffPicture) {
-  Backdrop b("hotcmd.ppp", kit::Program::kHotcmd);
+  Backdrop b("hotcmd.ppp", kKernelMode);
   auto flag = [&](int i) { return b.Block(453, 20 * i + 19, 469, 20 * i + 31); };
   const auto on = flag(0), off = flag(1);
   EXPECT_NE(on, off);
@@ -112,7 +115,7 @@ TEST(HotcmdBackdrop, RowZeroShowsTheOnPictureAndTheOtherRowsTheOffPicture) {
 }
 
 TEST(HotcmdBackdrop, TheButtonsFillTheirClickRectangles) {
-  Backdrop b("hotcmd.ppp", kit::Program::kHotcmd);
+  Backdrop b("hotcmd.ppp", kKernelMode);
   struct Button {
     const char* name;
     int x1, y1, x2, y2;
@@ -132,7 +135,7 @@ TEST(HotcmdBackdrop, TheButtonsFillTheirClickRectangles) {
 // ---- icon_def.ppp ----
 
 TEST(IconBackdrop, EachCanvasCellShowsItsPreviewPixelBetweenGridLines) {
-  Backdrop b("icon_def.ppp", kit::Program::kPixsmith);
+  Backdrop b("icon_def.ppp", kOwnMode);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 35; ++c) {
       ASSERT_TRUE(b.All(10 * c + 15, 10 * r + 12, 10 * c + 23, 10 * r + 20, b.At(441 + c, 26 + r))) << "cell " << c << "," << r;
@@ -148,20 +151,20 @@ TEST(IconBackdrop, EachCanvasCellShowsItsPreviewPixelBetweenGridLines) {
 }
 
 TEST(IconBackdrop, ThePreviewHoldsAPictureInsideAFrame) {
-  Backdrop b("icon_def.ppp", kit::Program::kPixsmith);
+  Backdrop b("icon_def.ppp", kOwnMode);
   EXPECT_GE(b.Colours(442, 27, 476, 51).size(), 5u);
   EXPECT_EQ(b.Ring(442, 27, 476, 51), std::set<uint8_t>{kBlack});
 }
 
 TEST(IconBackdrop, TheNumberBarsAreBrownAndLabelled) {
-  Backdrop b("icon_def.ppp", kit::Program::kPixsmith);
+  Backdrop b("icon_def.ppp", kOwnMode);
   EXPECT_TRUE(b.All(475, 194, 496, 206, kBrown));
   EXPECT_TRUE(b.All(509, 194, 542, 206, kBrown));
   EXPECT_TRUE(HasText(b, 412, 194, 474, 206));
 }
 
 TEST(IconBackdrop, PickerCellsHaveWhiteFramesAroundTheirSwatchesOnAMidColour) {
-  Backdrop b("icon_def.ppp", kit::Program::kPixsmith);
+  Backdrop b("icon_def.ppp", kOwnMode);
   std::set<uint8_t> around;
   for (int k = 0; k < 16; ++k) {
     SCOPED_TRACE("cell " + std::to_string(k));
@@ -181,7 +184,7 @@ TEST(IconBackdrop, PickerCellsHaveWhiteFramesAroundTheirSwatchesOnAMidColour) {
 }
 
 TEST(IconBackdrop, EachPanelButtonLiesInsideItsBandAndColumn) {
-  Backdrop b("icon_def.ppp", kit::Program::kPixsmith);
+  Backdrop b("icon_def.ppp", kOwnMode);
   const int bands[][2] = {{217, 236}, {237, 265}, {266, 290}, {291, 316}, {317, 349}};
   const int columns[][2] = {{412, 514}, {515, 620}};
   const uint8_t face = b.At(516, 214);
