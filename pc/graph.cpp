@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/driver_file.h"
+#include "pc/image_record.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -82,58 +83,34 @@ void Graph::SetRGBPalette(int n, int r, int g, int b) {
 }
 
 uint32_t Graph::ImageSize(int x1, int y1, int x2, int y2) {
-  const uint32_t w = static_cast<uint32_t>(std::abs(x2 - x1) + 1);
-  const uint32_t h = static_cast<uint32_t>(std::abs(y2 - y1) + 1);
-  return 6 + h * 4 * ((w + 7) / 8);
+  return static_cast<uint32_t>(ImageRecordSize(std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1));
 }
 
 void Graph::GetImage(int x1, int y1, int x2, int y2, std::span<uint8_t> record) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const int w = x2 - x1 + 1, h = y2 - y1 + 1;
-  const size_t row_bytes = static_cast<size_t>((w + 7) / 8);
-  const size_t need = ImageSize(x1, y1, x2, y2);
+  const size_t need = ImageRecordSize(w, h);
   if (record.size() < need) return;
   std::fill(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(need), 0);
-  record[0] = static_cast<uint8_t>((w - 1) & 0xFF);
-  record[1] = static_cast<uint8_t>((w - 1) >> 8);
-  record[2] = static_cast<uint8_t>((h - 1) & 0xFF);
-  record[3] = static_cast<uint8_t>((h - 1) >> 8);
+  SetRecordSize(record, w, h);
   for (int r = 0; r < h; ++r) {
-    for (int c = 0; c < w; ++c) {
-      const uint8_t v = m_.adapter.Pixel(x1 + c, y1 + r);
-      const uint8_t bit = static_cast<uint8_t>(0x80 >> (c % 8));
-      for (int p = 0; p < 4; ++p) {
-        if ((v >> p) & 1) {
-          // Plane 3 comes first in each row.
-          record[4 + (static_cast<size_t>(r) * 4 + static_cast<size_t>(3 - p)) * row_bytes + static_cast<size_t>(c / 8)] |= bit;
-        }
-      }
-    }
+    for (int c = 0; c < w; ++c) SetRowPixel(record, w, c, r, m_.adapter.Pixel(x1 + c, y1 + r));
   }
 }
 
 void Graph::PutImage(int x, int y, std::span<const uint8_t> record, int mode) {
-  if (record.size() < 4) return;
-  const int w = (record[0] | (record[1] << 8)) + 1;
-  const int h = (record[2] | (record[3] << 8)) + 1;
-  const size_t row_bytes = static_cast<size_t>((w + 7) / 8);
-  for (int r = 0; r < h; ++r) {
+  const int w = RecordWidth(record);
+  // Never read past the record that was handed in: a row cut short and all
+  // after it are left out.
+  const int rows = RecordWholeRows(record);
+  for (int r = 0; r < rows; ++r) {
     const int sy = y + r;
-    const size_t row_start = 4 + static_cast<size_t>(r) * 4 * row_bytes;
-    // Never read past the record that was handed in.
-    if (row_start + 4 * row_bytes > record.size()) return;
     if (sy < 0 || sy >= kScreenHeight) continue;
     for (int c = 0; c < w; ++c) {
       const int sx = x + c;
       if (sx < 0 || sx >= kScreenWidth) continue;
-      const uint8_t bit = static_cast<uint8_t>(0x80 >> (c % 8));
-      uint8_t v = 0;
-      for (int p = 0; p < 4; ++p) {
-        if (record[row_start + static_cast<size_t>(3 - p) * row_bytes + static_cast<size_t>(c / 8)] & bit) {
-          v |= static_cast<uint8_t>(1 << p);
-        }
-      }
+      uint8_t v = RowPixel(record, w, c, r);
       const uint8_t old = m_.adapter.Pixel(sx, sy);
       switch (mode) {
         case kXorPut: v ^= old; break;

@@ -42,9 +42,7 @@ class Graph {
   void SetPalette(int n, int colour);                  // attribute register n
   void SetRGBPalette(int n, int r, int g, int b);      // colour register n, 6-bit
 
-  // Image records: width - 1 and height - 1 as little-endian words, then per
-  // row the planes 3, 2, 1, 0 of ceil(w / 8) bytes each (leftmost pixel in
-  // the top bit), then two spare bytes.
+  // Image records, laid out as pc/image_record.h describes.
   static uint32_t ImageSize(int x1, int y1, int x2, int y2);
   void GetImage(int x1, int y1, int x2, int y2, std::span<uint8_t> record);
   void PutImage(int x, int y, std::span<const uint8_t> record, int mode);

@@ -22,6 +22,17 @@ int RecordHeight(std::span<const uint8_t> record);
 // pixels whose bytes lie past the end of the record.
 uint8_t RecordPixel(std::span<const uint8_t> record, int x, int y);
 
+// The rows, from the top, whose plane bytes all lie within the record.
+int RecordWholeRows(std::span<const uint8_t> record);
+
+// Row by row access for the graphics kernel, where w is the record's width
+// and row y lies within the record (the caller has checked both).
+uint8_t RowPixel(std::span<const uint8_t> record, int w, int x, int y);
+// Sets pixel (x, y) whose bits are still clear.
+void SetRowPixel(std::span<uint8_t> record, int w, int x, int y, uint8_t v);
+// Writes the header of a w x h record.
+void SetRecordSize(std::span<uint8_t> record, int w, int h);
+
 // A record of w x h pixels (1..65536 each) from colour indices row by row
 // (the low four bits of each count; missing pixels are 0); spare bytes are 0.
 // Empty for a size outside that range.
