@@ -17,15 +17,6 @@ struct Codec {
   png_structp png = nullptr;
   png_infop info = nullptr;
   char message[256] = "";
-  // Reading
-  std::span<const uint8_t> input;
-  size_t position = 0;
-  std::vector<uint8_t> rows;
-  std::vector<png_bytep> row_pointers;
-  int width = 0, height = 0;
-  bool indexed = false;
-  std::vector<Rgba> palette;
-  // Writing
   std::vector<uint8_t> output;
 };
 
@@ -37,68 +28,12 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-void ReadBytes(png_structp png, png_bytep out, size_t count) {
-  auto* codec = static_cast<Codec*>(png_get_io_ptr(png));
-  if (codec->input.size() - codec->position < count) png_error(png, "the file ends early");
-  std::memcpy(out, codec->input.data() + codec->position, count);
-  codec->position += count;
-}
-
 void WriteBytes(png_structp png, png_bytep data, size_t count) {
   auto* codec = static_cast<Codec*>(png_get_io_ptr(png));
   codec->output.insert(codec->output.end(), data, data + count);
 }
 
 void Flush(png_structp) {}
-
-// Reads the picture into codec.rows: one byte a pixel (the palette index) for
-// an indexed picture, else four (RGBA). False after a libpng error.
-bool ReadRows(Codec& c) {
-  if (setjmp(png_jmpbuf(c.png))) return false;
-  png_set_read_fn(c.png, &c, ReadBytes);
-  // Only the header, the palette, its transparency and the pixels are used.
-  // Every other chunk is skipped unread: libpng would otherwise keep text,
-  // profiles and the like, unpacked, at whatever size a chunk claims.
-  png_set_keep_unknown_chunks(c.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_read_info(c.png, c.info);
-  c.width = static_cast<int>(png_get_image_width(c.png, c.info));
-  c.height = static_cast<int>(png_get_image_height(c.png, c.info));
-  if (static_cast<size_t>(c.width) * static_cast<size_t>(c.height) > kMaxPicturePixels) {
-    png_error(c.png, "the picture is too large");
-  }
-  const int colour_type = png_get_color_type(c.png, c.info);
-  const int bit_depth = png_get_bit_depth(c.png, c.info);
-  c.indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
-  if (c.indexed) {
-    png_colorp entries = nullptr;
-    int count = 0;
-    png_get_PLTE(c.png, c.info, &entries, &count);
-    png_bytep alpha = nullptr;
-    int alpha_count = 0;
-    if (png_get_valid(c.png, c.info, PNG_INFO_tRNS)) png_get_tRNS(c.png, c.info, &alpha, &alpha_count, nullptr);
-    c.palette.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      c.palette[static_cast<size_t>(i)] = {entries[i].red, entries[i].green, entries[i].blue,
-                                           i < alpha_count ? alpha[i] : uint8_t{255}};
-    }
-    if (bit_depth < 8) png_set_packing(c.png);
-  } else {
-    if (bit_depth == 16) png_set_scale_16(c.png);
-    const bool has_alpha = (colour_type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(c.png, c.info, PNG_INFO_tRNS);
-    png_set_expand(c.png);
-    if ((colour_type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(c.png);
-    if (!has_alpha) png_set_filler(c.png, 0xFF, PNG_FILLER_AFTER);
-  }
-  png_set_interlace_handling(c.png);
-  png_read_update_info(c.png, c.info);
-  const size_t row_bytes = png_get_rowbytes(c.png, c.info);
-  if (row_bytes != static_cast<size_t>(c.width) * (c.indexed ? 1 : 4)) png_error(c.png, "unexpected row layout");
-  c.rows.resize(row_bytes * static_cast<size_t>(c.height));
-  c.row_pointers.resize(static_cast<size_t>(c.height));
-  for (size_t y = 0; y < c.row_pointers.size(); ++y) c.row_pointers[y] = c.rows.data() + y * row_bytes;
-  png_read_image(c.png, c.row_pointers.data());
-  return true;
-}
 
 bool WriteRows(Codec& c, int width, int height, std::span<const uint8_t> indices, std::span<const Rgba> palette) {
   if (setjmp(png_jmpbuf(c.png))) return false;
@@ -129,45 +64,37 @@ bool WriteRows(Codec& c, int width, int height, std::span<const uint8_t> indices
 
 PngRead DecodePng(std::span<const uint8_t> bytes) {
   PngRead result;
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
-    result.error = "not a PNG picture";
-    return result;
+  pc::PngReadRules rules;
+  rules.accept_size = [](int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) <= kMaxPicturePixels; };
+  rules.max_side = 1u << 16;
+  pc::PngDecode read = pc::DecodePng(bytes, rules);
+  switch (read.status) {
+    case pc::PngReadStatus::kNotPng: result.error = "not a PNG picture"; return result;
+    case pc::PngReadStatus::kRefusedSize: result.error = "a broken PNG picture (the picture is too large)"; return result;
+    case pc::PngReadStatus::kBroken: result.error = "a broken PNG picture (" + read.error + ")"; return result;
+    case pc::PngReadStatus::kNoMemory: result.error = "out of memory"; return result;
+    case pc::PngReadStatus::kRead: break;
   }
-  Codec c;
-  c.input = bytes;
-  c.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &c, OnError, OnWarning);
-  if (c.png) c.info = png_create_info_struct(c.png);
-  if (!c.png || !c.info) {
-    png_destroy_read_struct(&c.png, &c.info, nullptr);
-    result.error = "out of memory";
-    return result;
-  }
-  png_set_user_limits(c.png, 1u << 16, 1u << 16);
-  const bool ok = ReadRows(c);
-  png_destroy_read_struct(&c.png, &c.info, nullptr);
-  if (!ok) {
-    result.error = std::string("a broken PNG picture (") + c.message + ")";
-    return result;
-  }
+  const pc::PngImage& image = read.image;
   PngPicture picture;
-  picture.width = c.width;
-  picture.height = c.height;
-  picture.indexed = c.indexed;
-  const size_t count = static_cast<size_t>(c.width) * static_cast<size_t>(c.height);
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.indexed = image.indexed;
+  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
   picture.pixels.resize(count);
-  if (c.indexed) {
-    picture.index.assign(c.rows.begin(), c.rows.end());
+  if (image.indexed) {
+    picture.index = image.pixels;
     for (size_t i = 0; i < count; ++i) {
       const uint8_t v = picture.index[i];
-      if (v >= c.palette.size()) {
+      if (v >= image.palette.size()) {
         result.error = "a broken PNG picture (a pixel of colour " + std::to_string(v) + " beyond the palette)";
         return result;
       }
-      picture.pixels[i] = c.palette[v];
+      picture.pixels[i] = image.palette[v];
     }
   } else {
     for (size_t i = 0; i < count; ++i) {
-      picture.pixels[i] = {c.rows[4 * i], c.rows[4 * i + 1], c.rows[4 * i + 2], c.rows[4 * i + 3]};
+      picture.pixels[i] = {image.pixels[4 * i], image.pixels[4 * i + 1], image.pixels[4 * i + 2], image.pixels[4 * i + 3]};
     }
   }
   result.picture = std::move(picture);

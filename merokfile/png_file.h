@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "pc/png_decode.h"
+
 namespace merokfile {
 
-struct Rgba {
-  uint8_t r = 0, g = 0, b = 0, a = 255;
-  bool operator==(const Rgba&) const = default;
-};
+using Rgba = pc::PngRgba;
 
 struct PngPicture {
   int width = 0;

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
 #include "pc/ega_colours.h"
+#include "pc/png_decode.h"
 
 namespace ppp {
 
@@ -107,83 +107,6 @@ int RowsBeforeTrailer(std::span<const uint8_t> file) {
 
 namespace {
 
-// Everything the reader owns lives here, outside the frame that libpng may
-// jump back into on an error.
-struct PngReadState {
-  std::span<const uint8_t> input;
-  size_t position = 0;
-  char error[200] = {};
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  png_uint_32 width = 0, height = 0;
-  int colour_type = 0;
-  bool indexed = false;
-  std::vector<uint8_t> pixels;     // 1 byte (indexed) or 3 bytes a pixel
-  std::vector<png_bytep> rows;
-  std::vector<Rgb> plte;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
-  auto* s = static_cast<PngReadState*>(png_get_io_ptr(png));
-  if (count > s->input.size() - s->position) png_error(png, "the file ends too early");
-  std::memcpy(out, s->input.data() + s->position, count);
-  s->position += count;
-}
-
-[[noreturn]] void OnError(png_structp png, png_const_charp message) {
-  auto* s = static_cast<PngReadState*>(png_get_error_ptr(png));
-  std::snprintf(s->error, sizeof s->error, "%s", message ? message : "unknown error");
-  png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
-enum class Stage { kDone, kFailed, kWrongSize };
-
-// The part of the read that libpng may leave by longjmp. No object with a
-// destructor is made in this frame.
-Stage ReadPngStages(PngReadState& s) {
-  if (setjmp(png_jmpbuf(s.png))) return Stage::kFailed;
-  png_set_read_fn(s.png, &s, ReadFromMemory);
-  // Bound what ancillary chunks can make libpng allocate.
-  png_set_chunk_malloc_max(s.png, 4u << 20);
-  png_set_chunk_cache_max(s.png, 1000);
-  // Only the header, the palette and the pixels are used. Every other chunk
-  // is skipped unread: libpng would otherwise keep text, profiles and the
-  // like, unpacked, and allocate whatever size a text chunk claims.
-  png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_read_info(s.png, s.info);
-  int bit_depth = 0, interlace = 0;
-  png_get_IHDR(s.png, s.info, &s.width, &s.height, &bit_depth, &s.colour_type, &interlace, nullptr, nullptr);
-  if (s.width != static_cast<png_uint_32>(kWidth) || s.height != static_cast<png_uint_32>(kHeight)) {
-    return Stage::kWrongSize;
-  }
-  s.indexed = s.colour_type == PNG_COLOR_TYPE_PALETTE;
-  if (s.indexed) {
-    png_colorp entries = nullptr;
-    int count = 0;
-    if (png_get_PLTE(s.png, s.info, &entries, &count) & PNG_INFO_PLTE) {
-      for (int i = 0; i < count; ++i) s.plte.push_back({entries[i].red, entries[i].green, entries[i].blue});
-    }
-    png_set_packing(s.png);  // 1, 2 and 4-bit indices to one byte each
-  } else {
-    if (bit_depth == 16) png_set_strip_16(s.png);
-    if (s.colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
-    if (s.colour_type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(s.png);
-    if (!(s.colour_type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(s.png);
-  }
-  png_set_interlace_handling(s.png);
-  png_read_update_info(s.png, s.info);
-  const size_t bytes_per_pixel = s.indexed ? 1 : 3;
-  const size_t row_bytes = static_cast<size_t>(kWidth) * bytes_per_pixel;
-  if (png_get_rowbytes(s.png, s.info) != row_bytes) png_error(s.png, "unexpected pixel layout");
-  s.pixels.assign(row_bytes * kHeight, 0);
-  s.rows.resize(kHeight);
-  for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y) s.rows[y] = s.pixels.data() + y * row_bytes;
-  png_read_image(s.png, s.rows.data());
-  return Stage::kDone;
-}
-
 uint32_t Key(const Rgb& c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
 
 // A colour of the picture that needs an index: a palette entry of an indexed
@@ -247,36 +170,36 @@ bool AssignIndices(std::vector<Source>& sources, bool taken[16]) {
 
 PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
   PngResult result;
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
-    result.status = PngStatus::kNotPng;
-    result.message = "is not a PNG file";
-    return result;
+  pc::PngReadRules rules;
+  rules.accept_size = [](int w, int h) { return w == kWidth && h == kHeight; };
+  rules.sixteen_bit_high_byte = true;
+  const pc::PngDecode read = pc::DecodePng(bytes, rules);
+  result.width = read.image.width;
+  result.height = read.image.height;
+  switch (read.status) {
+    case pc::PngReadStatus::kNotPng:
+      result.status = PngStatus::kNotPng;
+      result.message = "is not a PNG file";
+      return result;
+    case pc::PngReadStatus::kBroken:
+      result.status = PngStatus::kCorrupt;
+      result.message = "is a damaged PNG file (" + read.error + ")";
+      return result;
+    case pc::PngReadStatus::kNoMemory:
+      result.status = PngStatus::kCorrupt;
+      result.message = "cannot be read: out of memory";
+      return result;
+    case pc::PngReadStatus::kRefusedSize:
+      result.status = PngStatus::kWrongSize;
+      result.message = "is " + std::to_string(static_cast<uint32_t>(read.image.width)) + "x" +
+                       std::to_string(static_cast<uint32_t>(read.image.height)) + " pixels; a picture must be " +
+                       std::to_string(kWidth) + "x" + std::to_string(kHeight);
+      return result;
+    case pc::PngReadStatus::kRead: break;
   }
-  PngReadState s;
-  s.input = bytes;
-  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
-  if (s.png) s.info = png_create_info_struct(s.png);
-  if (!s.png || !s.info) {
-    png_destroy_read_struct(s.png ? &s.png : nullptr, nullptr, nullptr);
-    result.status = PngStatus::kCorrupt;
-    result.message = "cannot be read: out of memory";
-    return result;
-  }
-  const Stage stage = ReadPngStages(s);
-  png_destroy_read_struct(&s.png, &s.info, nullptr);
-  result.width = static_cast<int>(std::min<png_uint_32>(s.width, 0x7FFFFFFF));
-  result.height = static_cast<int>(std::min<png_uint_32>(s.height, 0x7FFFFFFF));
-  if (stage == Stage::kFailed) {
-    result.status = PngStatus::kCorrupt;
-    result.message = std::string("is a damaged PNG file (") + s.error + ")";
-    return result;
-  }
-  if (stage == Stage::kWrongSize) {
-    result.status = PngStatus::kWrongSize;
-    result.message = "is " + std::to_string(s.width) + "x" + std::to_string(s.height) + " pixels; a picture must be " +
-                     std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    return result;
-  }
+  const pc::PngImage& s = read.image;
+  std::vector<Rgb> plte;
+  for (const pc::PngRgba& e : s.palette) plte.push_back({e.r, e.g, e.b});
   result.image.width = kWidth;
   result.image.height = kHeight;
 
@@ -291,14 +214,14 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
       const uint8_t v = s.pixels[i];
       if (entry_source[v] < 0) {
         entry_source[v] = static_cast<int>(sources.size());
-        sources.push_back({v < s.plte.size() ? s.plte[v] : Rgb{}, v < 16 ? v : -1});
+        sources.push_back({v < plte.size() ? plte[v] : Rgb{}, v < 16 ? v : -1});
       }
       source_of[i] = static_cast<uint32_t>(entry_source[v]);
     }
   } else {
     std::unordered_map<uint32_t, uint32_t> colour_source;
     for (size_t i = 0; i < kPixels; ++i) {
-      const Rgb c{s.pixels[3 * i], s.pixels[3 * i + 1], s.pixels[3 * i + 2]};
+      const Rgb c{s.pixels[4 * i], s.pixels[4 * i + 1], s.pixels[4 * i + 2]};  // alpha is ignored
       const auto [it, added] = colour_source.emplace(Key(c), static_cast<uint32_t>(sources.size()));
       if (added) sources.push_back({c});
       source_of[i] = it->second;
@@ -320,9 +243,9 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
     // (a message box's colour 15), unless it is a standard colour of another
     // index or a colour that went elsewhere: then the palette was re-sorted.
     const Palette& standard = StandardPalette();
-    for (size_t i = 0; i < std::min<size_t>(s.plte.size(), 16); ++i) {
+    for (size_t i = 0; i < std::min<size_t>(plte.size(), 16); ++i) {
       if (taken[i]) continue;
-      const Rgb c = s.plte[i];
+      const Rgb c = plte[i];
       const bool moved = std::any_of(standard.begin(), standard.end(), [&](const Rgb& e) { return e == c; }) ||
                          distinct.count(Key(c)) > 0;
       if (!moved) palette[i] = c;
