@@ -1,7 +1,6 @@
-// The host's keys and window as the PC sees them, without any one host's
-// library: keys by name to the codes the keyboard BIOS delivers, and window
-// positions to screen pixels and back. The window (SDL) and the browser page
-// both come here, so a key means the same on either.
+// The host's keys as the PC sees them, without any one host's library: keys
+// by name to the codes the keyboard BIOS delivers. The window (SDL) and the
+// browser page both come here, so a key means the same on either.
 #pragma once
 
 #include <cstdint>
@@ -60,43 +59,5 @@ std::optional<Key> KeyFromName(KeyNames names, std::string_view name, uint16_t m
 // Ctrl or Alt alone turn a key into a control code or Alt code (or nothing),
 // never a character; AltGr (or Ctrl+Alt, as some systems give it) types text.
 bool TypesTextWith(uint16_t mods);
-
-// ---- The picture in the window ----
-
-struct Rect {
-  int x, y, w, h;
-};
-
-struct Point {
-  int x, y;
-};
-
-// The window as it is now: its size in window coordinates (what mouse events
-// use) and in pixels (more than that on a high-DPI display).
-struct WindowView {
-  int window_w, window_h;
-  int pixel_w, pixel_h;
-  bool aspect;  // the 640 x 350 screen shown at 4:3
-};
-
-// The largest rectangle of the picture's proportions (640 x 480 with aspect
-// correction, else 640 x 350) centred in an area of w x h pixels; the rest is
-// a black border.
-Rect FitPicture(int w, int h, bool aspect);
-
-// The screen pixel under a window position. Positions on the border give the
-// nearest pixel at the picture's edge.
-Point ScreenFromWindow(const WindowView& view, int wx, int wy);
-// The window position over the middle of a screen pixel.
-Point WindowFromScreen(const WindowView& view, int sx, int sy);
-// Whether a window position lies over the picture (not on the border).
-bool OverPicture(const WindowView& view, int wx, int wy);
-
-// The size a window starts at, in window coordinates: scale times the picture
-// (640 x 480 with aspect correction, else 640 x 350). For scale 0, the largest
-// size within 85% of the usable display area: a whole multiple of the picture
-// from twice up, one and a half or once below that, and on a display too small
-// even for once, the picture shrunk to fit.
-Point StartWindowSize(int scale, bool aspect, int usable_w, int usable_h);
 
 }  // namespace pc

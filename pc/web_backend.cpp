@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "pc/picture.h"
 #include "pc/poll_pacer.h"
+#include "pc/window_view.h"
 
 // The page's side: `Module.merok` is the page's host object (merok_page.js),
 // handed to the program's module when the page creates it.

@@ -20,7 +20,9 @@
 #include "pc/machine.h"
 #include "pc/picture.h"
 #include "pc/poll_pacer.h"
+#include "pc/window_presenter.h"
 #include "pc/window_speaker.h"
+#include "pc/window_view.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds. The session bus library that SDL uses for input methods
@@ -58,8 +60,7 @@ void OnInterrupt(int) {
 class WindowBackend final : public Backend {
  public:
   explicit WindowBackend(WindowSettings settings)
-      : settings_(std::move(settings)), start_(std::chrono::steady_clock::now()) {
-    frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+      : settings_(std::move(settings)), start_(std::chrono::steady_clock::now()), presenter_(settings_.aspect) {
     g_interrupted = 0;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -96,13 +97,8 @@ class WindowBackend final : public Backend {
   void MovePointer(Machine& m, int wx, int wy);
   void Button(Machine& m, uint8_t sdl_button, bool down);
   void ToggleFullscreen();
-  void SaveScreenshot(Machine& m);
-  WindowView View() const;
   bool PictureStale(const Machine& m) const;
   void Present(Machine& m);
-  SDL_Texture* Sharpened(int w, int h);
-  bool CreateTextures();
-  void DestroyTextures();
 
   WindowSettings settings_;
   std::chrono::steady_clock::time_point start_;
@@ -112,13 +108,9 @@ class WindowBackend final : public Backend {
   // Video.
   bool video_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // the screen, 640 x 350
-  SDL_Texture* sharp_ = nullptr;    // the screen blown up by whole factors
-  int sharp_w_ = 0, sharp_h_ = 0;
+  WindowPresenter presenter_;
   bool shown_ = false;
   bool cursor_hidden_ = false;
-  std::vector<uint32_t> frame_;
 
   // What the window shows, and when it was last presented.
   ScreenState presented_;
@@ -162,14 +154,8 @@ bool WindowBackend::CreateWindow() {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
-  // No vertical sync: presenting must never hold up the program's clock.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_ || !CreateTextures()) {
-    DestroyTextures();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (!presenter_.Create(window_)) {
     SDL_DestroyWindow(window_);
-    renderer_ = nullptr;
     window_ = nullptr;
     return false;
   }
@@ -177,29 +163,9 @@ bool WindowBackend::CreateWindow() {
   return true;
 }
 
-bool WindowBackend::CreateTextures() {
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                               kScreenHeight);
-  if (!texture_) return false;
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  return true;
-}
-
-void WindowBackend::DestroyTextures() {
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  sharp_ = nullptr;
-  texture_ = nullptr;
-  sharp_w_ = sharp_h_ = 0;
-}
-
 void WindowBackend::ShutDown() {
   speaker_.Close();
-  if (renderer_) {
-    DestroyTextures();
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-  }
+  presenter_.Destroy();
   if (window_) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -332,8 +298,7 @@ void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
       must_present_ = true;
       break;
     case SDL_RENDER_DEVICE_RESET:
-      DestroyTextures();
-      CreateTextures();
+      presenter_.RenewTextures();
       must_present_ = true;
       break;
     case SDL_MOUSEMOTION:
@@ -352,7 +317,7 @@ void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
         break;
       }
       if (IsScreenshotKey(k.sym, k.mod)) {
-        if (!e.key.repeat) SaveScreenshot(m);
+        if (!e.key.repeat) SaveScreenshot(m, settings_.title);
         drop_text_ = true;
         break;
       }
@@ -373,16 +338,8 @@ void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
   }
 }
 
-WindowView WindowBackend::View() const {
-  WindowView v{0, 0, 0, 0, settings_.aspect};
-  if (!window_ || !renderer_) return v;
-  SDL_GetWindowSize(window_, &v.window_w, &v.window_h);
-  SDL_GetRendererOutputSize(renderer_, &v.pixel_w, &v.pixel_h);
-  return v;
-}
-
 void WindowBackend::MovePointer(Machine& m, int wx, int wy) {
-  const WindowView view = View();
+  const WindowView view = presenter_.View(window_);
   const Point s = ScreenFromWindow(view, wx, wy);
   m.mouse.HostMove(s.x, s.y);
   if (m.mouse.x() != s.x || m.mouse.y() != s.y) {
@@ -415,25 +372,6 @@ void WindowBackend::Button(Machine& m, uint8_t sdl_button, bool down) {
   m.mouse.HostButtons(buttons_.held());
 }
 
-// The picture as the user sees it (palette applied, 4:3), without the pointer,
-// into the next free numbered file of the current directory.
-void WindowBackend::SaveScreenshot(Machine& m) {
-  if (!m.graphics_mode()) return;
-  for (int n = 1; n <= 999; ++n) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%.40s%03d.png", settings_.title.c_str(), n);
-    const std::string path = m.files.dir() + "/" + name;
-    if (m.files.Exists(name)) continue;
-    if (WritePng(path, StretchToAspect(RenderScreen(m.adapter)))) {
-      std::fprintf(stderr, "%s: screenshot saved as %s\n", settings_.title.c_str(), path.c_str());
-    } else {
-      std::fprintf(stderr, "%s: cannot write the screenshot %s\n", settings_.title.c_str(), path.c_str());
-    }
-    return;
-  }
-  std::fprintf(stderr, "%s: no free screenshot name left\n", settings_.title.c_str());
-}
-
 void WindowBackend::ToggleFullscreen() {
   if (!window_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -446,53 +384,11 @@ bool WindowBackend::PictureStale(const Machine& m) const {
   return must_present_ || !(presented_ == ScreenState::Of(m));
 }
 
-// The screen blown up by whole factors with hard pixel edges, to at least the
-// size it is shown at, so that the smooth scaling to the final size blurs no
-// more than the edge of a pixel. Null when the screen texture itself is right.
-SDL_Texture* WindowBackend::Sharpened(int w, int h) {
-  const int kx = std::max(1, (w + kScreenWidth - 1) / kScreenWidth);
-  const int ky = std::max(1, (h + kScreenHeight - 1) / kScreenHeight);
-  if (w == kx * kScreenWidth && h == ky * kScreenHeight) return nullptr;
-  if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
-  if (!sharp_ || sharp_w_ != kx * kScreenWidth || sharp_h_ != ky * kScreenHeight) {
-    if (sharp_) SDL_DestroyTexture(sharp_);
-    sharp_w_ = kx * kScreenWidth;
-    sharp_h_ = ky * kScreenHeight;
-    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, sharp_w_, sharp_h_);
-    if (!sharp_) {
-      sharp_w_ = sharp_h_ = 0;
-      return nullptr;
-    }
-    SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-  }
-  if (SDL_SetRenderTarget(renderer_, sharp_) != 0) return nullptr;
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  return sharp_;
-}
-
 void WindowBackend::Present(Machine& m) {
   presented_ = ScreenState::Of(m);
   must_present_ = false;
   last_present_us_ = Now();
-  if (!texture_) return;
-
-  RenderScreenInto(m.adapter, frame_.data());
-  if (m.graphics_mode() && m.mouse.visible()) {
-    DrawPointer(frame_.data(), kScreenWidth, kScreenHeight, m.mouse.x(), m.mouse.y());
-  }
-  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * static_cast<int>(sizeof(uint32_t)));
-
-  int pw = 0, ph = 0;
-  SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-  const Rect r = FitPicture(pw, ph, settings_.aspect);
-  SDL_Texture* source = Sharpened(r.w, r.h);
-  if (!source) source = texture_;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
-  SDL_RenderCopy(renderer_, source, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+  presenter_.Present(m);
 }
 
 void WindowBackend::Tone(Machine&, unsigned hz) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/keymap.h"
+#include "pc/window_view.h"
 
 namespace pc {
 namespace {
