@@ -295,7 +295,7 @@ TEST(LibraryUnreadable, OpenAtStartUpGivesTheNoticeAndNoIcon) {
                                       Script().Shot(out / "notice.png").DismissNotFound().ShotAside(out / "after.png").Quit().text(),
                                       "open:4");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"), "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
   const pc::Picture after = LoadShot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "00");
   EXPECT_EQ(CountNumber(after), "00");
@@ -361,7 +361,7 @@ TEST(ClipboardUnreadable, OpenSaysUseCopyAndReadGivesZeros) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
     if (open) {
-      EXPECT_EQ(BoxMismatch(LoadShot(out / "box.png"), "Use COPY first.", "OK"), "");
+      EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "Use COPY first.", "OK"));
       EXPECT_EQ(dir.Read("ICON.TMP"), Icon(1)) << "the slot as it was";
     } else {
       EXPECT_EQ(BoxTones(run), 1) << "no notice";

@@ -93,7 +93,7 @@ TEST_P(SaveFault, ShowsItsNoticeKeepsTheEarlierFileAndLeavesNoOther) {
       head.Panel(Button::kSave).Click({BoxButtonX("OK^CANCEL", 1), 185});
       run = RunWithFaults(pixsmith::PixsmithMain, dir, head.text(),
                           Script().Wait(3).Shot(out / "notice.png").Answer("OK", 1).Quit().text(), c.fault);
-      EXPECT_EQ(BoxMismatch(LoadShot(out / "notice.png"), kDiskFull, "OK"), "");
+      EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), kDiskFull, "OK"));
       break;
     }
     case Path::kClipboard: {

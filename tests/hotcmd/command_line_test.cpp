@@ -12,13 +12,16 @@ using namespace hotcmd_testing;
 
 constexpr int kRow = 4;
 
-struct Scene {
-  explicit Scene(const std::string& line = "") {
-    dir.WithStageFiles();
-    keys.lines[kRow] = line;
-    keys.flags[kRow] = 1;
-    dir.Write("MEROK.KEY", KeyFileBytes(keys));
-  }
+KeyFixture WithLine(const std::string& line) {
+  KeyFixture keys;
+  keys.lines[kRow] = line;
+  keys.flags[kRow] = 1;
+  return keys;
+}
+
+// Row kRow holds `line`, its flag on.
+struct LineScene : Scene {
+  explicit LineScene(const std::string& line = "") : Scene(WithLine(line)) {}
   // Line kRow as the file holds it after the run.
   std::string SavedLine() const {
     const std::vector<uint8_t> bytes = dir.Read("MEROK.KEY");
@@ -27,16 +30,13 @@ struct Scene {
     if (at >= bytes.size()) return "<no line>";
     return std::string(bytes.begin() + static_cast<long>(at) + 1, bytes.begin() + static_cast<long>(at) + 1 + bytes[at]);
   }
-  TempDir dir;
-  TempDir out;
-  KeyFixture keys;
 };
 
 std::string Open() { return Click(RowPoint(kRow)); }
 
 TEST(CommandLine, TypedTextIsStoredOnEnterAndSaved) {
   const std::string typed = "C:\\DOS\\EDIT C:\\DOCS\\README.DOC";
-  Scene s;
+  LineScene s;
   const RunResult run = RunHotcmd(s.dir, Open() + "type " + typed + "\nkey Enter\n" + Shot(s.out / "row.png") +
                                              SaveSteps() + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
@@ -78,7 +78,7 @@ TEST(CommandLine, KeysChangeTheWorkStringAndOnlyEnterStoresIt) {
   };
   for (const Edit& c : cases) {
     SCOPED_TRACE(c.name);
-    Scene s(c.line);
+    LineScene s(c.line);
     const RunResult run = RunHotcmd(s.dir, Open() + c.keys + SaveSteps() + ExitSteps());
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
@@ -88,7 +88,7 @@ TEST(CommandLine, KeysChangeTheWorkStringAndOnlyEnterStoresIt) {
 }
 
 TEST(CommandLine, BackspaceOnAnEmptyLineBeepsAndChangesNothing) {
-  Scene s;
+  LineScene s;
   const RunResult run = RunHotcmd(s.dir, Open() + "key Backspace\ntype a\nkey Enter\n" + SaveSteps() + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(s.SavedLine(), "a");
@@ -100,7 +100,7 @@ TEST(CommandLine, BackspaceOnAnEmptyLineBeepsAndChangesNothing) {
 }
 
 TEST(CommandLine, TheCursorFollowsTheEndAndTheFieldShowsTheTailFrom23Characters) {
-  Scene s(Letters(22));
+  LineScene s(Letters(22));
   const std::string y = std::to_string(hotcmd::RowTextY(kRow));
   const RunResult run = RunHotcmd(s.dir, Open() + Shot(s.out / "22.png") + "type X\n" + Shot(s.out / "23.png") +
                                              "type Y\n" + Shot(s.out / "24.png") + "key Backspace\n" +
@@ -136,7 +136,7 @@ TEST(CommandLine, TheCursorFollowsTheEndAndTheFieldShowsTheTailFrom23Characters)
 
 TEST(CommandLine, ALongLineIsEditedByItsTailAndShownByItsHeadWithTheArrow) {
   const std::string line = Letters(40, 'A');
-  Scene s(line);
+  LineScene s(line);
   const RunResult run = RunHotcmd(s.dir, kParkPointer + Shot(s.out / "before.png") + Open() + Shot(s.out / "editing.png") +
                                              "key Enter\n" + Shot(s.out / "after.png") + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
@@ -151,7 +151,7 @@ TEST(CommandLine, ALongLineIsEditedByItsTailAndShownByItsHeadWithTheArrow) {
 
 // A character 0 shows as a blank, its scan code as the font's character.
 TEST(CommandLine, AnArrowKeyShowsAsABlankAndItsScanCode) {
-  Scene s("ab");
+  LineScene s("ab");
   const RunResult run = RunHotcmd(s.dir, Open() + "key Left\n" + Shot(s.out / "editing.png") + "key Enter\n" +
                                              Shot(s.out / "after.png") + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
@@ -162,7 +162,7 @@ TEST(CommandLine, AnArrowKeyShowsAsABlankAndItsScanCode) {
 
 // While the field is open the pointer is hidden; it comes back afterwards.
 TEST(CommandLine, ThePointerIsHiddenWhileTheFieldIsOpen) {
-  Scene s("dir");
+  LineScene s("dir");
   const Point p = RowPoint(kRow);
   const RunResult run = RunHotcmd(s.dir, kParkPointer + Shot(s.out / "idle.png") + Open() + Shot(s.out / "editing.png") +
                                              "key Enter\n" + Shot(s.out / "after.png") + ExitSteps());

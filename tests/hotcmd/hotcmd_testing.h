@@ -13,11 +13,17 @@
 
 #include "pc/picture.h"
 #include "tests/support/harness.h"
+#include "tests/support/screen_text.h"
 
 namespace hotcmd_testing {
 
 using testing_support::RunResult;
 using testing_support::TempDir;
+// Reading the screen: shots, text in the font, the message box.
+using testing_support::LoadShot;
+using testing_support::ReadCell;
+using testing_support::ShowsBox;
+using testing_support::TextAt;
 
 // ---- Key files ----
 
@@ -69,6 +75,20 @@ std::string EditSteps(int row, std::string_view typed);
 // A picture of the screen as it is now, into `path`.
 std::string Shot(const std::string& path);
 
+// A directory with the staged files and a key file holding `keys`, and one
+// for the run's shots.
+struct Scene {
+  explicit Scene(const KeyFixture& with = {}) : keys(with) {
+    dir.WithStageFiles();
+    dir.Write("MEROK.KEY", KeyFileBytes(keys));
+  }
+  // The step that takes a shot named `name` into `out`.
+  std::string ShotStep(const std::string& name) const { return Shot(out / (name + ".png")); }
+  TempDir dir;
+  TempDir out;
+  KeyFixture keys;
+};
+
 // Runs the program in the directory.
 RunResult RunHotcmd(const TempDir& dir, const std::string& script, const std::string& faults = "");
 
@@ -82,15 +102,9 @@ double TickUs();
 
 // ---- Reading the screen ----
 
-pc::Picture LoadShot(const std::string& path);
-
 // The colour index at (x, y) by the standard EGA colours.
 int IndexAt(const pc::Picture& p, int x, int y);
 
-// True when `text` is drawn at (x, y) in colour 0, one character every
-// `pitch` pixels: each character's 8 x 8 cell has ink (colour 0) exactly
-// where its glyph has a bit, over the glyph's first `rows` rows.
-::testing::AssertionResult TextAt(const pc::Picture& p, int x, int y, std::string_view text, int pitch = 8, int rows = 8);
 // The text of places 1..24 of a row as the font reads it, blanks at the end
 // dropped ('?' for a cell that is no character).
 std::string RowText(const pc::Picture& p, int row);
@@ -102,9 +116,6 @@ enum class Flag { kOn, kOff, kOther };
 // What row i's flag place shows, against the two pictures of the backdrop.
 Flag FlagShown(const pc::Picture& p, int row);
 
-// True when the picture shows a message box with this text and these
-// buttons, where the box's geometry puts them.
-::testing::AssertionResult ShowsBox(const pc::Picture& p, std::string_view text, std::string_view buttons);
 
 // ---- The texts the program shows ----
 

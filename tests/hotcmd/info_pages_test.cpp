@@ -29,16 +29,6 @@ const std::string kPageUp = BoxClick(0);
 const std::string kPageDown = BoxClick(320);
 const std::string kStop = BoxClick(639);
 
-struct Scene {
-  Scene() {
-    dir.WithStageFiles();
-    dir.Write("MEROK.KEY", EmptyKeyFileBytes());
-  }
-  std::string ShotStep(const std::string& name) const { return Shot(out / (name + ".png")); }
-  TempDir dir;
-  TempDir out;
-};
-
 TEST(InfoPages, StopInTheOpeningBoxShowsNoPageAndReachesNoOtherZone) {
   Scene s;
   const RunResult run = RunHotcmd(s.dir, Click(kInfoButton) + s.ShotStep("opening") + kStop + ExitSteps());

@@ -11,16 +11,6 @@ namespace {
 
 using namespace hotcmd_testing;
 
-// A directory with the staged files and a key file holding `keys`.
-struct Scene {
-  explicit Scene(const KeyFixture& keys = {}) {
-    dir.WithStageFiles();
-    dir.Write("MEROK.KEY", KeyFileBytes(keys));
-  }
-  TempDir dir;
-  TempDir out;
-};
-
 // Start-up runs graphics, backdrop, mouse check and key file in that order,
 // so without a mouse driver the first other piece missing decides how the
 // program ends, and a missing key file is never reached.

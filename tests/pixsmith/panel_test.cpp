@@ -139,7 +139,7 @@ TEST(PixsmithFill, YesFillsTheIconWithTheChosenColour) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "box.png"), "FILL ICON?", "YES^CANCEL"), "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "FILL ICON?", "YES^CANCEL"));
   ExpectPlain(LoadShot(out / "filled.png"), 4);
   // The filled icon was stored in its slot.
   ExpectPlain(LoadShot(out / "back.png"), 4);
@@ -182,7 +182,7 @@ TEST(PixsmithAdd, SureAtStartMakesIconOneAPlainColourTwoField) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "box.png"), "ADD A NEW ICON?", "SURE^NO"), "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "ADD A NEW ICON?", "SURE^NO"));
   const pc::Picture added = LoadShot(out / "added.png");
   EXPECT_EQ(CurrentNumber(added), "01");
   EXPECT_EQ(CountNumber(added), "01");
@@ -237,7 +237,7 @@ TEST(PixsmithAdd, RefusesAt99EvenWithAnEarlierIconCurrent) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "box.png"), "MAX. NUMBER OF^ICONS: 99", "SORRY..."), "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "MAX. NUMBER OF^ICONS: 99", "SORRY..."));
   const pc::Picture after = LoadShot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "02");
   EXPECT_EQ(CountNumber(after), "99");
@@ -261,7 +261,7 @@ TEST(PixsmithDelete, RemovesTheLastIconKeepsTheStrokesAndMakesTheNewLastCurrent)
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "box.png"), "DELETE last icon ?!?!", "OK^NO WAY!"), "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "DELETE last icon ?!?!", "OK^NO WAY!"));
   const pc::Picture after = LoadShot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "04");
   EXPECT_EQ(CountNumber(after), "04");
@@ -307,7 +307,7 @@ TEST(PixsmithDelete, WithoutIconSaysSo) {
   const auto run = RunEditor(
       Script().DismissNotFound().Panel(Button::kDelete).Shot(out / "box.png").Answer("Hmm", 1).Quit(), desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "box.png"), "NO ICON...", "Hmm"), "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "NO ICON...", "Hmm"));
 }
 
 TEST(PixsmithPauses, AddDeleteAndSavePauseWhateverTheAnswer) {
@@ -341,9 +341,8 @@ TEST(PixsmithLoad, OkReplacesTheIconsInMemory) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "box.png"),
-                        "Load icons from disk?^This will overwrite current^icons in memory.", "OK^CANCEL"),
-            "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"),
+                       "Load icons from disk?^This will overwrite current^icons in memory.", "OK^CANCEL"));
   const pc::Picture loaded = LoadShot(out / "loaded.png");
   EXPECT_EQ(CurrentNumber(loaded), "01");
   EXPECT_EQ(CountNumber(loaded), "02");
@@ -380,7 +379,7 @@ TEST(PixsmithLoad, AFailedLoadKeepsTheStoreButNoCurrentIcon) {
                                  .Quit(),
                              desk.dir, options);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"), "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
   const pc::Picture after = LoadShot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "00");
   EXPECT_EQ(CountNumber(after), "03");
@@ -438,7 +437,7 @@ TEST(PixsmithClipboard, PasteWithoutClipboardSaysUseCopyAndChangesNothing) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "box.png"), "Use COPY first.", "OK"), "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "Use COPY first.", "OK"));
   // The stroke painted before is still there, and saved.
   EXPECT_EQ(SlotPixel(desk.dir.Read("ICONS.DAT"), 1, 2), 12);
   EXPECT_FALSE(desk.dir.Exists("ICON.TMP"));

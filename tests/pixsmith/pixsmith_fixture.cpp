@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
-#include "pc/driver_file.h"
 #include "pixsmith/pixsmith.h"
 
 namespace pixsmith_test {
@@ -116,34 +113,7 @@ Point PickerPoint(int colour) { return {48 * (colour % 8) + 33, colour < 8 ? 309
 
 Point PreviewPixel(int c, int r) { return {441 + c, 26 + r}; }
 
-namespace {
-
-// Splits at "^" as the box does.
-std::vector<std::string> Split(std::string_view s) {
-  std::vector<std::string> parts;
-  for (;;) {
-    const size_t caret = s.find('^');
-    parts.emplace_back(s.substr(0, caret));
-    if (caret == std::string_view::npos) return parts;
-    s.remove_prefix(caret + 1);
-  }
-}
-
-size_t Longest(const std::vector<std::string>& parts) {
-  size_t n = 0;
-  for (const auto& s : parts) n = std::max(n, s.size());
-  return n;
-}
-
-}  // namespace
-
-int BoxButtonX(std::string_view buttons, int k) {
-  const auto labels = Split(buttons);
-  const int m = static_cast<int>(labels.size());
-  const int pitch = 8 * static_cast<int>(Longest(labels)) + 20;
-  const int x1 = 325 - m * pitch / 2;
-  return x1 + (k - 1) * pitch + (pitch - 10) / 2;  // the middle of its frame
-}
+int BoxButtonX(std::string_view buttons, int k) { return testing_support::LayOutBox("", buttons).ButtonMiddle(k); }
 
 // ---- Scripts ----
 
@@ -188,46 +158,6 @@ testing_support::RunResult RunEditor(const Script& script, const testing_support
 
 // ---- Reading pictures ----
 
-namespace {
-
-const std::array<uint8_t, 2048>& Font() {
-  static const std::array<uint8_t, 2048> font = [] {
-    std::ifstream in(std::string(MEROK_STAGE_DIR) + "/EGAVGA.BGI", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto data = pc::DecodeDriver(bytes);
-    return data ? data->font : std::array<uint8_t, 2048>{};
-  }();
-  return font;
-}
-
-bool GlyphAt(const pc::Picture& picture, int x, int y, uint8_t code, int ink, int rows) {
-  for (int row = 0; row < rows; ++row) {
-    const uint8_t bits = Font()[code * 8u + static_cast<unsigned>(row)];
-    for (int col = 0; col < 8; ++col) {
-      const bool inked = EgaIndexAt(picture, x + col, y + row) == ink;
-      if (inked != ((bits & (0x80 >> col)) != 0)) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string ReadText(const pc::Picture& picture, int x, int y, int count, int ink, int rows) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    char found = '?';
-    for (int code = 32; code < 127; ++code) {
-      if (GlyphAt(picture, x + 8 * i, y, static_cast<uint8_t>(code), ink, rows)) {
-        found = static_cast<char>(code);
-        break;
-      }
-    }
-    text += found;
-  }
-  return text;
-}
-
 std::string CurrentNumber(const pc::Picture& picture) { return ReadText(picture, 476, 197, 2, 15); }
 std::string CountNumber(const pc::Picture& picture) { return ReadText(picture, 515, 197, 2, 15); }
 
@@ -245,50 +175,6 @@ int CellColour(const pc::Picture& picture, int c, int r) {
 int PreviewColour(const pc::Picture& picture, int c, int r) {
   const Point p = PreviewPixel(c, r);
   return EgaIndexAt(picture, p.x, p.y);
-}
-
-std::string BoxMismatch(const pc::Picture& picture, std::string_view text, std::string_view buttons) {
-  const auto lines = Split(text);
-  const auto labels = Split(buttons);
-  const int n = static_cast<int>(lines.size());
-  const int m = static_cast<int>(labels.size());
-  const int lmax = static_cast<int>(Longest(lines));
-  const int bmax = static_cast<int>(Longest(labels));
-  const int h = std::max(8 * lmax + 20, m * (8 * bmax + 30)) / 2;
-  const int pitch = 8 * bmax + 20;
-  const int x1 = 325 - m * pitch / 2;
-  std::string what;
-  if (EgaIndexAt(picture, 320 - h, 150 - 5 * n) != 0 || EgaIndexAt(picture, 320 + h, 195 + 5 * n) != 0 ||
-      EgaIndexAt(picture, 321 - h, 151 - 5 * n) != 15) {
-    what += "no box frame there; ";
-  }
-  for (int i = 1; i <= n; ++i) {
-    std::string want = lines[static_cast<size_t>(i - 1)];
-    want.resize(static_cast<size_t>(lmax), ' ');
-    const std::string got = ReadText(picture, 320 - 4 * lmax, 152 - 5 * n + 10 * i, lmax, 0);
-    if (got != want) what += "line " + std::to_string(i) + " reads \"" + got + "\"; ";
-  }
-  for (int k = 1; k <= m; ++k) {
-    const std::string& label = labels[static_cast<size_t>(k - 1)];
-    const int x = x1 + (k - 1) * pitch + 4 * (bmax - static_cast<int>(label.size())) + 5;
-    for (size_t i = 0; i < label.size(); ++i) {
-      // The pointer, held on the button row, may cover the lowest glyph rows.
-      if (!GlyphAt(picture, x + 8 * static_cast<int>(i), 174 + 5 * n, static_cast<uint8_t>(label[i]), 0, 6)) {
-        what += "label " + std::to_string(k) + " differs; ";
-        break;
-      }
-    }
-  }
-  return what;
-}
-
-pc::Picture LoadShot(const std::string& path) {
-  auto picture = pc::ReadPng(path);
-  EXPECT_TRUE(picture.has_value()) << "no shot " << path;
-  if (picture) return *picture;
-  pc::Picture blank;  // reads as black everywhere
-  blank.rgb.assign(static_cast<size_t>(blank.width) * static_cast<size_t>(blank.height), 0);
-  return blank;
 }
 
 void ExpectShowsIcon(const pc::Picture& shot, int k) {

@@ -15,8 +15,14 @@
 
 #include "pc/picture.h"
 #include "tests/support/harness.h"
+#include "tests/support/screen_text.h"
 
 namespace pixsmith_test {
+
+// Reading the screen: shots, text in the font, the message box.
+using testing_support::LoadShot;
+using testing_support::ReadText;
+using testing_support::ShowsBox;
 
 // ---- Icon records ----
 
@@ -112,20 +118,12 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 
 // ---- Reading pictures ----
 
-// The text drawn at (x, y) in colour `ink`, `count` characters of the 8 x 8
-// font; '?' where a cell shows no character of the font. Only glyph rows
-// 0..rows-1 are compared (the pointer can cover the lower rows of a label).
-std::string ReadText(const pc::Picture& picture, int x, int y, int count, int ink, int rows = 8);
 // The two number fields, as shown.
 std::string CurrentNumber(const pc::Picture& picture);
 std::string CountNumber(const pc::Picture& picture);
 // Colour index shown by canvas cell (c, r) and its preview pixel.
 int CellColour(const pc::Picture& picture, int c, int r);
 int PreviewColour(const pc::Picture& picture, int c, int r);
-// Lines and labels of a box shown with this text and these buttons, read
-// from their places; empty when the picture shows that box, else what differs.
-std::string BoxMismatch(const pc::Picture& picture, std::string_view text, std::string_view buttons);
-pc::Picture LoadShot(const std::string& path);
 // The shot shows icon k of the test library on the canvas and in the preview.
 void ExpectShowsIcon(const pc::Picture& shot, int k);
 // The shot shows a plain icon of this colour on the canvas and in the preview.

@@ -20,7 +20,7 @@ TEST(PixsmithStartUp, WithoutLibraryShowsTheNoticeThenNoIcon) {
   dir.WithStageFiles();
   const auto run = RunEditor(Script().Shot(out / "notice.png").DismissNotFound().ShotAside(out / "after.png").Quit(), dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"), "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
   const pc::Picture after = LoadShot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "00");
   EXPECT_EQ(CountNumber(after), "00");
@@ -208,7 +208,7 @@ TEST(PixsmithQuit, NoPausesAndGoesOn) {
                                .Quit(),
                            dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxMismatch(LoadShot(out / "box.png"), "QUIT ICON EDITOR?", "YES^NO"), "");
+  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "QUIT ICON EDITOR?", "YES^NO"));
   EXPECT_EQ(CountNumber(LoadShot(out / "after.png")), "02");
   // NO: six clock changes of pause before the Add box (which waits seven).
   EXPECT_GE(TicksBetweenBoxes(run, 0), 11.0);

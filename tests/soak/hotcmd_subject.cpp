@@ -123,7 +123,7 @@ class HotcmdSubject : public Subject {
   std::vector<std::string> DataFiles() const override { return {kKeyFile}; }
   const std::vector<BoxSpec>& Boxes() const override { return HotcmdBoxes(); }
   bool Shows(const pc::Picture& picture, const BoxSpec& box) const override {
-    return static_cast<bool>(hotcmd_testing::ShowsBox(picture, box.text, box.buttons));
+    return static_cast<bool>(testing_support::ShowsBox(picture, box.text, box.buttons));
   }
 
   void SeedFiles(bool first) override;

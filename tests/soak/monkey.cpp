@@ -17,6 +17,7 @@
 
 #include "pc/program.h"
 #include "tests/support/harness.h"
+#include "tests/support/screen_text.h"
 
 namespace soak {
 
@@ -67,35 +68,9 @@ Point PointIn(Rng& rng, const Rect& r) {
 
 // ---- Boxes ----
 
-namespace {
-
-std::vector<std::string> Split(std::string_view s) {
-  std::vector<std::string> parts;
-  for (;;) {
-    const size_t caret = s.find('^');
-    parts.emplace_back(s.substr(0, caret));
-    if (caret == std::string_view::npos) return parts;
-    s.remove_prefix(caret + 1);
-  }
-}
-
-}  // namespace
-
-int LineCount(const BoxSpec& box) { return static_cast<int>(Split(box.text).size()); }
-int LabelCount(const BoxSpec& box) { return static_cast<int>(Split(box.buttons).size()); }
-
-int ButtonUnder(const BoxSpec& box, int x) {
-  const auto labels = Split(box.buttons);
-  size_t longest = 0;
-  for (const auto& l : labels) longest = std::max(longest, l.size());
-  const int m = static_cast<int>(labels.size());
-  const int pitch = 8 * static_cast<int>(longest) + 20;
-  const int x1 = 325 - m * pitch / 2;
-  // Button k's frame and the gap right of it; the pointer is held between
-  // the middles of the outer buttons.
-  const int k = 1 + (x - x1 >= 0 ? (x - x1) / pitch : -1);
-  return std::clamp(k, 1, m);
-}
+int LineCount(const BoxSpec& box) { return testing_support::LayOutBox(box.text, box.buttons).n(); }
+int LabelCount(const BoxSpec& box) { return testing_support::LayOutBox(box.text, box.buttons).m(); }
+int ButtonUnder(const BoxSpec& box, int x) { return testing_support::LayOutBox(box.text, box.buttons).ButtonUnder(x); }
 
 const char* CallName(Call c) {
   switch (c) {
@@ -506,13 +481,6 @@ void Monkey::DetectBox() {
   const int row = mouse.min_y();
   const int n = (row - 180) / 5;
   if ((row - 180) % 5 != 0 || n < 1 || n > 8) Fail("mouse-limits", "a box holds the pointer to row " + std::to_string(row));
-  auto half_width = [](const BoxSpec& b) {
-    const auto lines = Split(b.text), labels = Split(b.buttons);
-    size_t lmax = 0, bmax = 0;
-    for (const auto& l : lines) lmax = std::max(lmax, l.size());
-    for (const auto& l : labels) bmax = std::max(bmax, l.size());
-    return std::max(8 * static_cast<int>(lmax) + 20, static_cast<int>(labels.size()) * (8 * static_cast<int>(bmax) + 30)) / 2;
-  };
   const pc::Adapter& a = machine_->adapter;
   const int top = 150 - 5 * n, bottom = 195 + 5 * n;
   bool painted = false;
@@ -520,7 +488,7 @@ void Monkey::DetectBox() {
   for (const BoxSpec& b : subject_->Boxes()) {
     if (LineCount(b) != n) continue;
     // Boxes whose frame is not where the screen has one are passed over.
-    const int h = half_width(b);
+    const int h = 320 - testing_support::LayOutBox(b.text, b.buttons).left;
     if (a.Pixel(320 - h, top) != 0 || a.Pixel(320 + h, bottom) != 0 || a.Pixel(321 - h, top + 1) != 15 ||
         a.Pixel(322 - h, top + 2) != 0) {
       continue;

@@ -24,7 +24,6 @@
 #include <optional>
 
 #include "pixsmith/pixsmith.h"
-#include "tests/hotcmd/hotcmd_testing.h"
 #include "tests/pixsmith/pixsmith_fixture.h"
 #include "tests/soak/monkey.h"
 
@@ -127,7 +126,7 @@ class PixsmithSubject : public Subject {
   std::vector<std::string> DataFiles() const override { return {kLibrary, kClipboard, kPalette}; }
   const std::vector<BoxSpec>& Boxes() const override { return PixsmithBoxes(); }
   bool Shows(const pc::Picture& picture, const BoxSpec& box) const override {
-    return static_cast<bool>(hotcmd_testing::ShowsBox(picture, box.text, box.buttons));
+    return static_cast<bool>(testing_support::ShowsBox(picture, box.text, box.buttons));
   }
 
   void SeedFiles(bool first) override;
