@@ -30,11 +30,10 @@ std::vector<uint8_t> SerializePalette(const Palette& palette) {
   return out;
 }
 
-uint8_t EightBit(uint8_t six) { return pc::Widen6(six); }
 
 uint8_t SixBit(uint8_t eight) { return static_cast<uint8_t>((eight * 63 + 127) / 255); }
 
-Rgb EightBit(Rgb six) { return {EightBit(six.r), EightBit(six.g), EightBit(six.b)}; }
+Rgb EightBit(Rgb six) { return {pc::Widen6(six.r), pc::Widen6(six.g), pc::Widen6(six.b)}; }
 
 std::array<Rgb, kColours> ScreenColours(const Palette& palette) {
   std::array<Rgb, kColours> out;

@@ -29,13 +29,11 @@ const Palette& StandardEgaPalette();
 std::optional<Palette> ParsePalette(std::span<const uint8_t> bytes);
 std::vector<uint8_t> SerializePalette(const Palette& palette);
 
-// Six-bit to eight-bit as the screen shows it: (v << 2) | (v >> 4), taking the
-// low six bits of v.
-uint8_t EightBit(uint8_t six);
-// Eight-bit to six-bit, rounded: (v * 63 + 127) / 255. EightBit then SixBit
-// gives every six-bit value back.
+// Eight-bit to six-bit, rounded: (v * 63 + 127) / 255. Widening (pc::Widen6)
+// then SixBit gives every six-bit value back.
 uint8_t SixBit(uint8_t eight);
 
+// A colour as the screen shows it, each channel widened to eight bits.
 Rgb EightBit(Rgb six);
 // The palette's colours as the screen shows them.
 std::array<Rgb, kColours> ScreenColours(const Palette& palette);

@@ -35,9 +35,6 @@ using Palette = std::array<Rgb, 16>;
 // 8-bit values of the 6-bit intensities 0, 21, 42, 63.
 const Palette& StandardPalette();
 
-// A 6-bit intensity as an 8-bit value whose top six bits give it back.
-constexpr uint8_t Expand6(uint8_t v) { return pc::Widen6(v); }
-
 // One row of pixel values appended to out in the run-length code: runs of up
 // to 63 as a count byte and a value byte, a lone pixel below C0h as itself.
 // A run never goes on into the next row.
@@ -46,7 +43,7 @@ void EncodeRow(std::span<const uint8_t> row, std::vector<uint8_t>& out);
 std::vector<uint8_t> EncodeRows(std::span<const uint8_t> pixels, int width = kWidth);
 // The 769-byte trailer: the marker 12, then 256 colours of which the first
 // sixteen are the palette, each component brought to 6 bits and widened
-// again with Expand6 (so the loader's shift by two gives the 6-bit value);
+// again with pc::Widen6 (so the loader's shift by two gives the 6-bit value);
 // the rest 0.
 std::vector<uint8_t> EncodeTrailer(const Palette& palette);
 // A whole picture file from 640 x 350 pixel values.

@@ -75,7 +75,7 @@ IndexedImage ToIndexedImage(const ShownPicture& shown) {
   image.height = kHeight;
   image.pixels = shown.pixels;
   for (size_t i = 0; i < 16; ++i) {
-    image.palette[i] = {Expand6(shown.palette[3 * i]), Expand6(shown.palette[3 * i + 1]), Expand6(shown.palette[3 * i + 2])};
+    image.palette[i] = {pc::Widen6(shown.palette[3 * i]), pc::Widen6(shown.palette[3 * i + 1]), pc::Widen6(shown.palette[3 * i + 2])};
   }
   return image;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "merokfile/palette.h"
+#include "pc/ega_colours.h"
 #include "merokfile/palette_text.h"
 #include "tests/merokfile/merokfile_testing.h"
 
@@ -33,7 +34,7 @@ std::string Repeat(const std::string& line, int n) {
 
 TEST(Palette, EveryCodeSurvivesEightBitsAndBack) {
   for (int v = 0; v < 64; ++v) {
-    const uint8_t eight = merokfile::EightBit(static_cast<uint8_t>(v));
+    const uint8_t eight = pc::Widen6(static_cast<uint8_t>(v));
     EXPECT_EQ(eight, (v << 2) | (v >> 4));
     EXPECT_EQ(merokfile::SixBit(eight), v);
   }

@@ -100,7 +100,7 @@ TEST(Pppconv, PngToPictureToScreenToPngGivesTheSameFile) {
   TempDir dir;
   ppp::IndexedImage image = TestImage();
   // Any colour a 6-bit register can show survives, not just the standard ones.
-  image.palette[6] = {ppp::Expand6(40), ppp::Expand6(20), ppp::Expand6(5)};
+  image.palette[6] = {pc::Widen6(40), pc::Widen6(20), pc::Widen6(5)};
   const Bytes png = ppp::EncodeIndexedPng(image);
   dir.Write("in.png", png);
   ASSERT_EQ(RunPppconv(dir, {"encode", dir / "in.png", dir / "pic.ppp"}).code, 0);
@@ -349,8 +349,8 @@ TEST(Pppconv, AnyPaintProgramsPaletteOrderKeepsTheProgramsColourNumbers) {
     EXPECT_EQ(shown->pixels, image.pixels);
     const ppp::IndexedImage colours = ppp::ToIndexedImage(*shown);
     for (size_t i = 0; i < 16; ++i) {
-      const ppp::Rgb want{ppp::Expand6(order.shown[i].r >> 2), ppp::Expand6(order.shown[i].g >> 2),
-                          ppp::Expand6(order.shown[i].b >> 2)};
+      const ppp::Rgb want{pc::Widen6(order.shown[i].r >> 2), pc::Widen6(order.shown[i].g >> 2),
+                          pc::Widen6(order.shown[i].b >> 2)};
       EXPECT_EQ(colours.palette[i], want) << "colour " << i;
     }
   }
@@ -370,7 +370,7 @@ TEST(Pppconv, ARestyledColourNoPixelUsesStillReachesTheProgramsDrawing) {
   const Bytes file = dir.Read("pic.ppp");
   const size_t trailer = file.size() - ppp::kTrailerBytes;
   EXPECT_EQ((Bytes(file.begin() + static_cast<long>(trailer) + 46, file.begin() + static_cast<long>(trailer) + 49)),
-            (Bytes{ppp::Expand6(63), ppp::Expand6(63), ppp::Expand6(42)}));
+            (Bytes{pc::Widen6(63), pc::Widen6(63), pc::Widen6(42)}));
 }
 
 TEST(Pppconv, ARefusedOutputIsLeftAsItWas) {
