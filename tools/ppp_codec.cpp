@@ -68,9 +68,9 @@ std::vector<uint8_t> EncodeTrailer(const Palette& palette) {
   std::vector<uint8_t> out(kTrailerBytes, 0);
   out[0] = kPaletteMarker;
   for (size_t i = 0; i < palette.size(); ++i) {
-    out[1 + 3 * i] = Expand6(palette[i].r >> 2);
-    out[2 + 3 * i] = Expand6(palette[i].g >> 2);
-    out[3 + 3 * i] = Expand6(palette[i].b >> 2);
+    out[1 + 3 * i] = pc::Widen6(palette[i].r >> 2);
+    out[2 + 3 * i] = pc::Widen6(palette[i].g >> 2);
+    out[3 + 3 * i] = pc::Widen6(palette[i].b >> 2);
   }
   return out;
 }
