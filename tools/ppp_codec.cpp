@@ -176,25 +176,19 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
   const pc::PngDecode read = pc::DecodePng(bytes, rules);
   result.width = read.image.width;
   result.height = read.image.height;
+  auto refused = [&result](PngStatus status, std::string message) {
+    result.status = status;
+    result.message = std::move(message);
+    return result;
+  };
   switch (read.status) {
-    case pc::PngReadStatus::kNotPng:
-      result.status = PngStatus::kNotPng;
-      result.message = "is not a PNG file";
-      return result;
-    case pc::PngReadStatus::kBroken:
-      result.status = PngStatus::kCorrupt;
-      result.message = "is a damaged PNG file (" + read.error + ")";
-      return result;
-    case pc::PngReadStatus::kNoMemory:
-      result.status = PngStatus::kCorrupt;
-      result.message = "cannot be read: out of memory";
-      return result;
+    case pc::PngReadStatus::kNotPng: return refused(PngStatus::kNotPng, "is not a PNG file");
+    case pc::PngReadStatus::kBroken: return refused(PngStatus::kCorrupt, "is a damaged PNG file (" + read.error + ")");
+    case pc::PngReadStatus::kNoMemory: return refused(PngStatus::kCorrupt, "cannot be read: out of memory");
     case pc::PngReadStatus::kRefusedSize:
-      result.status = PngStatus::kWrongSize;
-      result.message = "is " + std::to_string(static_cast<uint32_t>(read.image.width)) + "x" +
-                       std::to_string(static_cast<uint32_t>(read.image.height)) + " pixels; a picture must be " +
-                       std::to_string(kWidth) + "x" + std::to_string(kHeight);
-      return result;
+      return refused(PngStatus::kWrongSize, "is " + std::to_string(read.image.width) + "x" +
+                                                std::to_string(read.image.height) + " pixels; a picture must be " +
+                                                std::to_string(kWidth) + "x" + std::to_string(kHeight));
     case pc::PngReadStatus::kRead: break;
   }
   const pc::PngImage& s = read.image;
