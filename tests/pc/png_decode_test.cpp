@@ -1,0 +1,96 @@
+// The PNG reader the tools share: what each rule changes, and what it gives
+// for a picture it refuses or cannot read.
+#include "pc/png_decode.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <vector>
+
+#include "tests/support/png_chunks.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testing_support::Chunk;
+
+// A PNG of one row per entry of `rows` (each with its filter byte first),
+// with `extra` chunks between the header and the pixels.
+Bytes Png(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour_type, const std::vector<Bytes>& rows,
+          const Bytes& extra = {}) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const Bytes header = {static_cast<uint8_t>(width >> 24), static_cast<uint8_t>(width >> 16), static_cast<uint8_t>(width >> 8),
+                        static_cast<uint8_t>(width), static_cast<uint8_t>(height >> 24), static_cast<uint8_t>(height >> 16),
+                        static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height), depth, colour_type, 0, 0, 0};
+  const Bytes ihdr = Chunk("IHDR", header);
+  png.insert(png.end(), ihdr.begin(), ihdr.end());
+  png.insert(png.end(), extra.begin(), extra.end());
+  Bytes raw;
+  for (const Bytes& row : rows) raw.insert(raw.end(), row.begin(), row.end());
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes packed(size);
+  EXPECT_EQ(compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+  packed.resize(size);
+  for (const Bytes& c : {Chunk("IDAT", packed), Chunk("IEND", {})}) png.insert(png.end(), c.begin(), c.end());
+  return png;
+}
+
+TEST(PngDecode, SixteenBitChannelsByTheRuleAsked) {
+  // One RGB pixel: 0xAA00 is 0xAA by its high byte, 0xA9 rounded (43520 / 257).
+  const Bytes png = Png(1, 1, 16, 2, {{0, 0xAA, 0x00, 0x12, 0x80, 0xFF, 0xFF}});
+  struct Case {
+    bool high_byte;
+    Bytes rgba;
+  };
+  for (const Case& c : {Case{true, {0xAA, 0x12, 0xFF, 0xFF}}, Case{false, {0xA9, 0x12, 0xFF, 0xFF}}}) {
+    pc::PngReadRules rules;
+    rules.sixteen_bit_high_byte = c.high_byte;
+    const pc::PngDecode read = pc::DecodePng(png, rules);
+    ASSERT_EQ(read.status, pc::PngReadStatus::kRead) << read.error;
+    EXPECT_FALSE(read.image.indexed);
+    EXPECT_EQ(read.image.pixels, c.rgba) << "high byte " << c.high_byte;
+  }
+}
+
+TEST(PngDecode, IndexedPicturesKeepTheirIndicesAndThePaletteItsAlpha) {
+  const Bytes plte = Chunk("PLTE", {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  const Bytes trns = Chunk("tRNS", {0x80});
+  Bytes extra = plte;
+  extra.insert(extra.end(), trns.begin(), trns.end());
+  // Four-bit indices 2, 0, 1 in one row.
+  const pc::PngDecode read = pc::DecodePng(Png(3, 1, 4, 3, {{0, 0x20, 0x10}}, extra), {});
+  ASSERT_EQ(read.status, pc::PngReadStatus::kRead) << read.error;
+  EXPECT_TRUE(read.image.indexed);
+  EXPECT_EQ(read.image.pixels, (Bytes{2, 0, 1}));
+  ASSERT_EQ(read.image.palette.size(), 3u);
+  EXPECT_EQ(read.image.palette[0], (pc::PngRgba{1, 2, 3, 0x80}));
+  EXPECT_EQ(read.image.palette[2], (pc::PngRgba{7, 8, 9, 255}));
+}
+
+TEST(PngDecode, RefusedAndBrokenPicturesGiveTheirSizeOrLibpngsWordsAndNoPixels) {
+  const Bytes grey = Png(2, 1, 8, 0, {{0, 10, 20}});
+  pc::PngReadRules only_640;
+  only_640.accept_size = [](int w, int h) { return w == 640 && h == 350; };
+  const pc::PngDecode refused = pc::DecodePng(grey, only_640);
+  EXPECT_EQ(refused.status, pc::PngReadStatus::kRefusedSize);
+  EXPECT_EQ(refused.image.width, 2);
+  EXPECT_EQ(refused.image.height, 1);
+  EXPECT_TRUE(refused.image.pixels.empty());
+
+  const pc::PngDecode read = pc::DecodePng(grey, {});
+  ASSERT_EQ(read.status, pc::PngReadStatus::kRead);
+  EXPECT_EQ(read.image.pixels, (Bytes{10, 10, 10, 255, 20, 20, 20, 255}));
+
+  const pc::PngDecode cut = pc::DecodePng(Bytes(grey.begin(), grey.end() - 20), {});
+  EXPECT_EQ(cut.status, pc::PngReadStatus::kBroken);
+  EXPECT_FALSE(cut.error.empty());
+  EXPECT_TRUE(cut.image.pixels.empty());
+
+  EXPECT_EQ(pc::DecodePng(Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, {}).status, pc::PngReadStatus::kNotPng);
+  pc::PngReadRules short_sides;
+  short_sides.max_side = 65536;
+  const pc::PngDecode wide = pc::DecodePng(Png(70000, 1, 8, 0, {Bytes(70001, 0)}), short_sides);
+  EXPECT_EQ(wide.status, pc::PngReadStatus::kBroken);
+}
+
+}  // namespace
