@@ -139,7 +139,11 @@ void ScriptBackend::Apply(Machine& m, const ScriptStep& s) {
       m.keyboard.Push(s.key);
       break;
     case ScriptStep::Kind::kShot:
-      if (!WritePng(s.path, Shown(m))) std::fprintf(stderr, "script: line %d: cannot write %s\n", s.line, s.path.c_str());
+      if (shot_store_) {
+        (*shot_store_)[s.path] = Shown(m);
+      } else if (!WritePng(s.path, Shown(m))) {
+        std::fprintf(stderr, "script: line %d: cannot write %s\n", s.line, s.path.c_str());
+      }
       break;
     case ScriptStep::Kind::kClose:
       m.Close();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ class ScriptBackend : public Backend {
   // Settings.
   void set_display_available(bool available) { display_available_ = available; }
   void set_final_shot(std::string path) { final_shot_ = std::move(path); }
+  // Keeps the shots here under their paths instead of writing them, for a
+  // caller that looks at them in memory.
+  void keep_shots(std::map<std::string, Picture>* store) { shot_store_ = store; }
 
   // What a test looks at afterwards.
   const std::vector<ToneEvent>& tones() const { return tones_; }
@@ -71,6 +75,7 @@ class ScriptBackend : public Backend {
   std::vector<ToneEvent> tones_;
   Picture last_picture_;
   std::string final_shot_;
+  std::map<std::string, Picture>* shot_store_ = nullptr;
 };
 
 }  // namespace pc

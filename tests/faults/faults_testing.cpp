@@ -25,6 +25,7 @@ class FaultingBackend : public pc::Backend {
   }
   bool armed() const { return armed_; }
   const pc::ScriptBackend& script() const { return script_; }
+  pc::ScriptBackend& script() { return script_; }
 
   uint64_t Now() override { return script_.Now(); }
   void Poll(pc::Machine& m, pc::PollKind kind, uint64_t next_change) override {
@@ -52,6 +53,7 @@ RunResult RunWithFaults(pc::ProgramEntry entry, const TempDir& dir, const std::s
   EXPECT_EQ(all.error_line, 0) << "script line: " << all.error_text;
   RunResult result;
   FaultingBackend backend(std::move(all.steps), head.steps.size(), plan);
+  backend.script().keep_shots(&result.shots);
   pc::MachineConfig config;
   config.dir = dir.path();
   config.text_capture = &result.text;

@@ -152,7 +152,7 @@ TEST_P(BackdropUnreadable, TheProgramRunsOnWithWhatWasRead) {
     EXPECT_TRUE(run.script_finished);
     // The program still saves: the key file or the clipboard.
     EXPECT_TRUE(dir.Exists(c.program == Program::kHotcmd ? "MEROK.KEY" : "ICON.TMP"));
-    const pc::Picture screen = hotcmd_testing::LoadShot(out / "screen.png");
+    const pc::Picture screen = run.Shot(out / "screen.png");
     const auto buttons = ColoursOfButtons(screen, c.program);
     if (!fault) {
       EXPECT_GT(buttons.size(), 1u) << "the backdrop paints the buttons";
@@ -194,8 +194,8 @@ TEST(KeyFileUnreadable, OpenOrSignatureReadGiveTheNoticeAndEmptyRows) {
                                         fault);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), kNoKeyFileText, "OK"));
-    const pc::Picture rows = LoadShot(out / "rows.png");
+    EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), kNoKeyFileText, "OK"));
+    const pc::Picture rows = run.Shot(out / "rows.png");
     for (int row = 0; row < 12; ++row) {
       EXPECT_EQ(RowText(rows, row), "") << row;
       EXPECT_EQ(FlagShown(rows, row), Flag::kOff) << row;
@@ -270,7 +270,7 @@ TEST(PaletteUnreadable, TheBackdropsColoursStay) {
     const RunResult run = RunWithFaults(pixsmith::PixsmithMain, dir, "", Script().ShotAside(out / "s.png").Quit().text(), fault);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(dir.Read("MEROK.PAL"), palette_file ? shell : std::vector<uint8_t>{});
-    return LoadShot(out / "s.png").rgb;
+    return run.Shot(out / "s.png").rgb;
   };
   const auto backdrop_colours = screen(false, "");
   ASSERT_NE(screen(true, ""), backdrop_colours) << "the shell's palette shows";
@@ -295,8 +295,8 @@ TEST(LibraryUnreadable, OpenAtStartUpGivesTheNoticeAndNoIcon) {
                                       Script().Shot(out / "notice.png").DismissNotFound().ShotAside(out / "after.png").Quit().text(),
                                       "open:4");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
-  const pc::Picture after = LoadShot(out / "after.png");
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
+  const pc::Picture after = run.Shot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "00");
   EXPECT_EQ(CountNumber(after), "00");
   EXPECT_EQ(dir.Read("ICONS.DAT"), Library(3));
@@ -325,7 +325,7 @@ TEST(LibraryUnreadable, AFailedReadLeavesTheSlotsAsTheyWere) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
     EXPECT_EQ(BoxTones(run), by_load ? 3 : 1) << "no notice";
-    const pc::Picture after = LoadShot(out / "after.png");
+    const pc::Picture after = run.Shot(out / "after.png");
     EXPECT_EQ(CurrentNumber(after), "01");
     EXPECT_EQ(CountNumber(after), "02");
     // The copy shows slot 1: the stroked icon from memory, or the zeros the
@@ -361,7 +361,7 @@ TEST(ClipboardUnreadable, OpenSaysUseCopyAndReadGivesZeros) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
     if (open) {
-      EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "Use COPY first.", "OK"));
+      EXPECT_TRUE(ShowsBox(run.Shot(out / "box.png"), "Use COPY first.", "OK"));
       EXPECT_EQ(dir.Read("ICON.TMP"), Icon(1)) << "the slot as it was";
     } else {
       EXPECT_EQ(BoxTones(run), 1) << "no notice";

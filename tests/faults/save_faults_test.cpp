@@ -74,7 +74,7 @@ TEST_P(SaveFault, ShowsItsNoticeKeepsTheEarlierFileAndLeavesNoOther) {
       before = kNeutralClick + EditSteps(1, "new") + Click(kSaveButton) + "click left 0 345\n";
       after = Shot(out / "notice.png") + kNeutralClick + ExitSteps();
       run = RunWithFaults(hotcmd::HotcmdMain, dir, before, after, c.fault);
-      EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), kWriteErrorText, "CANCEL"));
+      EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), kWriteErrorText, "CANCEL"));
       break;
     }
     case Path::kLibrary:
@@ -93,7 +93,7 @@ TEST_P(SaveFault, ShowsItsNoticeKeepsTheEarlierFileAndLeavesNoOther) {
       head.Panel(Button::kSave).Click({BoxButtonX("OK^CANCEL", 1), 185});
       run = RunWithFaults(pixsmith::PixsmithMain, dir, head.text(),
                           Script().Wait(3).Shot(out / "notice.png").Answer("OK", 1).Quit().text(), c.fault);
-      EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), kDiskFull, "OK"));
+      EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), kDiskFull, "OK"));
       break;
     }
     case Path::kClipboard: {

@@ -44,7 +44,7 @@ TEST(CommandLine, TypedTextIsStoredOnEnterAndSaved) {
   s.keys.lines[kRow] = typed;
   EXPECT_EQ(s.dir.Read("MEROK.KEY"), KeyFileBytes(s.keys));
   // 30 characters: the head and the arrow once editing is over.
-  EXPECT_EQ(RowText(LoadShot(s.out / "row.png"), kRow), typed.substr(0, 23) + "\x1a");
+  EXPECT_EQ(RowText(run.Shot(s.out / "row.png"), kRow), typed.substr(0, 23) + "\x1a");
 }
 
 struct Edit {
@@ -110,25 +110,25 @@ TEST(CommandLine, TheCursorFollowsTheEndAndTheFieldShowsTheTailFrom23Characters)
   const int text_y = hotcmd::RowTextY(kRow);
   const int first = hotcmd::PlaceX(1);
 
-  const pc::Picture at22 = LoadShot(s.out / "22.png");
+  const pc::Picture at22 = run.Shot(s.out / "22.png");
   EXPECT_TRUE(TextAt(at22, first, text_y, Letters(22), 9));
   EXPECT_EQ(CursorPlace(at22, kRow), 23);
 
   // The 23rd character switches to the tail view: the cursor in place 24.
-  const pc::Picture at23 = LoadShot(s.out / "23.png");
+  const pc::Picture at23 = run.Shot(s.out / "23.png");
   EXPECT_TRUE(TextAt(at23, first, text_y, Letters(22) + "X", 9));
   EXPECT_EQ(CursorPlace(at23, kRow), 24);
 
-  const pc::Picture at24 = LoadShot(s.out / "24.png");
+  const pc::Picture at24 = run.Shot(s.out / "24.png");
   EXPECT_TRUE(TextAt(at24, first, text_y, Letters(22).substr(1) + "XY", 9));
   EXPECT_EQ(CursorPlace(at24, kRow), 24);
 
-  const pc::Picture back23 = LoadShot(s.out / "back23.png");
+  const pc::Picture back23 = run.Shot(s.out / "back23.png");
   EXPECT_TRUE(TextAt(back23, first, text_y, Letters(22) + "X", 9));
   EXPECT_EQ(CursorPlace(back23, kRow), 24);
 
   // Back to 22: place 23 is cleared and the cursor stands there.
-  const pc::Picture back22 = LoadShot(s.out / "back22.png");
+  const pc::Picture back22 = run.Shot(s.out / "back22.png");
   EXPECT_EQ(RowText(back22, kRow).substr(0, 22), Letters(22));
   EXPECT_EQ(CursorPlace(back22, kRow), 23);
   EXPECT_EQ(s.SavedLine(), Letters(22));
@@ -141,12 +141,12 @@ TEST(CommandLine, ALongLineIsEditedByItsTailAndShownByItsHeadWithTheArrow) {
                                              "key Enter\n" + Shot(s.out / "after.png") + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
   const std::string head = line.substr(0, 23) + "\x1a";
-  EXPECT_EQ(RowText(LoadShot(s.out / "before.png"), kRow), head);
+  EXPECT_EQ(RowText(run.Shot(s.out / "before.png"), kRow), head);
   // Characters 18 to 40 in places 1 to 23, the cursor alone in place 24.
-  const pc::Picture editing = LoadShot(s.out / "editing.png");
+  const pc::Picture editing = run.Shot(s.out / "editing.png");
   EXPECT_TRUE(TextAt(editing, hotcmd::PlaceX(1), hotcmd::RowTextY(kRow), line.substr(17), 9));
   EXPECT_EQ(CursorPlace(editing, kRow), 24);
-  EXPECT_EQ(RowText(LoadShot(s.out / "after.png"), kRow), head);
+  EXPECT_EQ(RowText(run.Shot(s.out / "after.png"), kRow), head);
 }
 
 // A character 0 shows as a blank, its scan code as the font's character.
@@ -155,9 +155,9 @@ TEST(CommandLine, AnArrowKeyShowsAsABlankAndItsScanCode) {
   const RunResult run = RunHotcmd(s.dir, Open() + "key Left\n" + Shot(s.out / "editing.png") + "key Enter\n" +
                                              Shot(s.out / "after.png") + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(TextAt(LoadShot(s.out / "editing.png"), hotcmd::PlaceX(1), hotcmd::RowTextY(kRow), std::string("ab\0K", 4), 9));
-  EXPECT_EQ(CursorPlace(LoadShot(s.out / "editing.png"), kRow), 5);
-  EXPECT_EQ(RowText(LoadShot(s.out / "after.png"), kRow), "ab K");
+  EXPECT_TRUE(TextAt(run.Shot(s.out / "editing.png"), hotcmd::PlaceX(1), hotcmd::RowTextY(kRow), std::string("ab\0K", 4), 9));
+  EXPECT_EQ(CursorPlace(run.Shot(s.out / "editing.png"), kRow), 5);
+  EXPECT_EQ(RowText(run.Shot(s.out / "after.png"), kRow), "ab K");
 }
 
 // While the field is open the pointer is hidden; it comes back afterwards.
@@ -167,9 +167,9 @@ TEST(CommandLine, ThePointerIsHiddenWhileTheFieldIsOpen) {
   const RunResult run = RunHotcmd(s.dir, kParkPointer + Shot(s.out / "idle.png") + Open() + Shot(s.out / "editing.png") +
                                              "key Enter\n" + Shot(s.out / "after.png") + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
-  const pc::Picture idle = LoadShot(s.out / "idle.png");
-  const pc::Picture editing = LoadShot(s.out / "editing.png");
-  const pc::Picture after = LoadShot(s.out / "after.png");
+  const pc::Picture idle = run.Shot(s.out / "idle.png");
+  const pc::Picture editing = run.Shot(s.out / "editing.png");
+  const pc::Picture after = run.Shot(s.out / "after.png");
   int hidden_differs = 0, shown_differs = 0;
   for (int dy = 0; dy < 17; ++dy) {
     for (int dx = 0; dx < 11; ++dx) {

@@ -34,7 +34,7 @@ TEST(InfoPages, StopInTheOpeningBoxShowsNoPageAndReachesNoOtherZone) {
   const RunResult run = RunHotcmd(s.dir, Click(kInfoButton) + s.ShotStep("opening") + kStop + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.script_finished);
-  EXPECT_TRUE(ShowsBox(LoadShot(s.out / "opening.png"), kOpening, "OK^STOP"));
+  EXPECT_TRUE(ShowsBox(run.Shot(s.out / "opening.png"), kOpening, "OK^STOP"));
   // The opening box and the exit box, no page, no flag cue.
   EXPECT_EQ(TonesAt(run, 100).size(), 2u);
   EXPECT_TRUE(TonesAt(run, 50).empty());
@@ -55,10 +55,10 @@ TEST(InfoPages, PagingStopsAtBothEndsAndEveryPageReadsAsWritten) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.script_finished);
 
-  EXPECT_TRUE(ShowsBox(LoadShot(s.out / "start.png"), kPages[0], kPageButtons));
+  EXPECT_TRUE(ShowsBox(run.Shot(s.out / "start.png"), kPages[0], kPageButtons));
   for (size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE("step " + std::to_string(i) + ", page " + std::to_string(steps[i].second));
-    EXPECT_TRUE(ShowsBox(LoadShot(s.out / ("step" + std::to_string(i) + ".png")), kPages[steps[i].second - 1], kPageButtons));
+    EXPECT_TRUE(ShowsBox(run.Shot(s.out / ("step" + std::to_string(i) + ".png")), kPages[steps[i].second - 1], kPageButtons));
   }
   // The opening box, a page box closed by each step and one by STOP, and
   // the exit box.
@@ -72,7 +72,7 @@ TEST(InfoPages, EveryOpeningStartsAtTheFirstPage) {
                                              ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.script_finished);
-  EXPECT_TRUE(ShowsBox(LoadShot(s.out / "again.png"), kPages[0], kPageButtons));
+  EXPECT_TRUE(ShowsBox(run.Shot(s.out / "again.png"), kPages[0], kPageButtons));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(KeyFile, FirstStartWithoutAFileShowsTheNoticeOnceAndSavesThe31ByteDefault) 
 
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.script_finished);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), kNoKeyFileText, "OK"));
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), kNoKeyFileText, "OK"));
   // Notice, "Save F-Keys?" and the exit box: one closing tone each.
   EXPECT_EQ(TonesAt(run, 100).size(), 3u);
   const std::vector<uint8_t> expected = {6, 'M', 'K', '-', 'K', 'E', 'Y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -61,8 +61,8 @@ TEST(KeyFile, RefusedFilesGiveTheNoticeAndTheEmptyTable) {
                                              SaveSteps() + kNeutralClick + ExitSteps());
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), kNoKeyFileText, "OK"));
-    const pc::Picture screen = LoadShot(out / "screen.png");
+    EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), kNoKeyFileText, "OK"));
+    const pc::Picture screen = run.Shot(out / "screen.png");
     EXPECT_EQ(RowText(screen, 0), "");
     EXPECT_EQ(FlagShown(screen, 0), Flag::kOff);
     EXPECT_EQ(dir.Read("MEROK.KEY"), c.read_only ? c.bytes : EmptyKeyFileBytes());
@@ -86,7 +86,7 @@ TEST(KeyFile, AValidFileIsLoadedWithoutANoticeAndItsRowsDrawn) {
 
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(TonesAt(run, 100).size(), 1u) << "a notice was shown";
-  const pc::Picture screen = LoadShot(out / "screen.png");
+  const pc::Picture screen = run.Shot(out / "screen.png");
   EXPECT_EQ(RowText(screen, 0), "C:\\DOS\\EDIT.EXE");
   // Up to 22 characters as they are; from 23 on the first 23 and the arrow.
   EXPECT_EQ(RowText(screen, 1), Letters(22));

@@ -52,7 +52,7 @@ TEST(SaveFault, EveryFailureShowsWriteErrorAndKeepsTheOldFile) {
                                     f.plan);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_TRUE(ShowsBox(LoadShot(out / "error.png"), kWriteErrorText, "CANCEL"));
+    EXPECT_TRUE(ShowsBox(run.Shot(out / "error.png"), kWriteErrorText, "CANCEL"));
     EXPECT_EQ(dir.Read("MEROK.KEY"), old);
     EXPECT_EQ(dir.Files(), kStageFiles) << "a partial file was left";
   }
@@ -97,7 +97,7 @@ TEST(SaveFault, WithoutANewFileTheKeyFileIsWrittenInPlace) {
                                     c.plan);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_EQ(ShowsBox(LoadShot(out / "after.png"), kWriteErrorText, "CANCEL"), c.write_error);
+    EXPECT_EQ(ShowsBox(run.Shot(out / "after.png"), kWriteErrorText, "CANCEL"), c.write_error);
     EXPECT_EQ(dir.Files(), kStageFiles) << "no other file";
     if (c.write_error) {
       EXPECT_NE(dir.Read("MEROK.KEY"), KeyFileBytes(OldKeys())) << "written in place, cut short";
@@ -121,10 +121,10 @@ TEST(SaveFault, ReadOnlyKeyFileGivesWriteErrorAndTheProgramGoesOn) {
                                            Shot(out / "after.png") + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.script_finished);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "error.png"), kWriteErrorText, "CANCEL"));
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "error.png"), kWriteErrorText, "CANCEL"));
   // Back on the setup screen, with no box.
-  EXPECT_FALSE(ShowsBox(LoadShot(out / "after.png"), kWriteErrorText, "CANCEL"));
-  EXPECT_FALSE(ShowsBox(LoadShot(out / "after.png"), kExitText, "YES^NO"));
+  EXPECT_FALSE(ShowsBox(run.Shot(out / "after.png"), kWriteErrorText, "CANCEL"));
+  EXPECT_FALSE(ShowsBox(run.Shot(out / "after.png"), kExitText, "YES^NO"));
   EXPECT_EQ(dir.Read("MEROK.KEY"), old);
   EXPECT_EQ(dir.Files(), kStageFiles);
 }

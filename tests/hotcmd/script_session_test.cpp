@@ -23,13 +23,16 @@ struct Session {
   }
   RunResult Run(const std::string& script) {
     ::testing::internal::CaptureStderr();
-    RunResult run = RunHotcmd(dir, script);
+    testing_support::RunOptions options;
+    options.shots_to_files = shots_to_files;
+    RunResult run = testing_support::RunScripted(hotcmd::HotcmdMain, script, dir.path(), options);
     errors = ::testing::internal::GetCapturedStderr();
     return run;
   }
   TempDir dir;
   TempDir out;
   std::string errors;
+  bool shots_to_files = false;
 };
 
 KeyFixture FlagsOn(std::initializer_list<int> rows) {
@@ -77,9 +80,11 @@ TEST(ScriptSteps, EachClickGoesWhereTheProgramNextReadsTheMouse) {
 }
 
 // A shot is taken when the program next waits for the user: after a click
-// that opens a box, the box; after the click that closes it, the screen.
+// that opens a box, the box; after the click that closes it, the screen. The
+// shots are PNG files here, as a user's script writes them.
 TEST(ScriptSteps, AShotShowsWhatTheUserSeesBeforeTheNextAction) {
   Session s;
+  s.shots_to_files = true;
   const RunResult run = s.Run("click 250 320\n" + Shot(s.out / "box.png") + "click 291 185\n" + Shot(s.out / "after.png") +
                               "click 380 318\n" + Shot(s.out / "exit.png") + "click 300 190\n");
   EXPECT_EQ(run.exit_code, 0);

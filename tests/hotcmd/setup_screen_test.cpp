@@ -55,7 +55,7 @@ TEST(ClickZones, TheSaveButtonAsksWithinItsEdgesOnly) {
     const RunResult run = RunHotcmd(s.dir, Click(z.p) + Shot(s.out / "box.png") + kLastButton + ExitSteps());
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_TRUE(ShowsBox(LoadShot(s.out / "box.png"), kSaveText, "YES^CANCEL"));
+    EXPECT_TRUE(ShowsBox(run.Shot(s.out / "box.png"), kSaveText, "YES^CANCEL"));
   }
 }
 
@@ -66,7 +66,7 @@ TEST(ClickZones, TheExitButtonAsksWithinItsEdgesOnly) {
     const RunResult run = RunHotcmd(s.dir, Click(z.p) + Shot(s.out / "box.png") + kFirstButton);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_TRUE(ShowsBox(LoadShot(s.out / "box.png"), kExitText, "YES^NO"));
+    EXPECT_TRUE(ShowsBox(run.Shot(s.out / "box.png"), kExitText, "YES^NO"));
   }
 }
 
@@ -186,7 +186,7 @@ TEST(Flags, EachClickFlipsTheFlagAndAValueOtherThan0Or1BecomesZeroFirst) {
     script += Shot(s.out / "flags.png") + SaveSteps() + ExitSteps();
     const RunResult run = RunHotcmd(s.dir, script);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(FlagShown(LoadShot(s.out / "flags.png"), 7), c.shown);
+    EXPECT_EQ(FlagShown(run.Shot(s.out / "flags.png"), 7), c.shown);
     keys.flags[7] = c.saved;
     EXPECT_EQ(s.dir.Read("MEROK.KEY"), KeyFileBytes(keys));
   }
@@ -229,7 +229,7 @@ TEST(Exit, NoGoesBackAndYesEndsWithCode0WithoutSaving) {
   EXPECT_TRUE(run.script_finished);
   EXPECT_EQ(TonesAt(run, 100).size(), 2u);
   // NO left the edits in place.
-  const pc::Picture after_no = LoadShot(s.out / "after_no.png");
+  const pc::Picture after_no = run.Shot(s.out / "after_no.png");
   EXPECT_EQ(RowText(after_no, 0), "oldchanged");
   EXPECT_EQ(FlagShown(after_no, 0), Flag::kOn);
   EXPECT_EQ(s.dir.Read("MEROK.KEY"), KeyFileBytes(keys));

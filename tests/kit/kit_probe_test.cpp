@@ -13,10 +13,9 @@ TEST(KitProbe, ScriptedRunShowsTheBlackoutThenTheRevealedBars) {
   auto r = testing_support::RunScripted(KitProbeMain, "wait 0\nshot " + (dir / "dark.png") + "\n", dir.path());
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(r.script_finished);
-  auto dark = pc::ReadPng(dir / "dark.png");
-  ASSERT_TRUE(dark);
+  const pc::Picture dark = r.Shot(dir / "dark.png");
   for (int bar = 0; bar < 16; ++bar) {
-    EXPECT_EQ(testing_support::RgbAt(*dark, bar * 40 + 5, 100), 0x000049u) << bar;
+    EXPECT_EQ(testing_support::RgbAt(dark, bar * 40 + 5, 100), 0x000049u) << bar;
     EXPECT_EQ(testing_support::EgaIndexAt(r.picture, bar * 40 + 5, 100), bar) << bar;
   }
   ASSERT_EQ(r.tones.size(), 2u);

@@ -192,16 +192,15 @@ TEST(ScriptBackend, AShotRightAfterAWaitIsTakenAsSoonAsTheTicksHavePassed) {
   auto r = testing_support::RunScripted(ClockBar, "wait 5\nshot " + (dir / "a.png") + "\n", dir.path());
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(r.script_finished);
-  auto shot = pc::ReadPng(dir / "a.png");
-  ASSERT_TRUE(shot);
-  EXPECT_EQ(testing_support::RgbAt(*shot, 49, 5), 0xAA0000u);
-  EXPECT_EQ(testing_support::RgbAt(*shot, 50, 5), 0x000000u);
+  const pc::Picture shot = r.Shot(dir / "a.png");
+  EXPECT_EQ(testing_support::RgbAt(shot, 49, 5), 0xAA0000u);
+  EXPECT_EQ(testing_support::RgbAt(shot, 50, 5), 0x000000u);
   // Without the wait the shot waits for a mouse or keyboard read, which
   // this program never makes.
   auto never = testing_support::RunScripted(ClockBar, "shot " + (dir / "b.png") + "\n", dir.path());
   EXPECT_EQ(never.exit_code, 0);
   EXPECT_FALSE(never.script_finished);
-  EXPECT_FALSE(dir.Exists("b.png"));
+  EXPECT_TRUE(never.shots.empty());
 }
 
 int Draws(pc::Machine& m) {
@@ -222,13 +221,12 @@ TEST(ScriptBackend, ShotsShowThePaletteAppliedAndThePointerWhereItIsVisible) {
   dir.WithStageFiles();
   auto r = testing_support::RunScripted(Draws, "move 100 100\nshot " + (dir / "a.png") + "\nclick\n", dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  auto shot = pc::ReadPng(dir / "a.png");
-  ASSERT_TRUE(shot);
-  EXPECT_EQ(shot->width, 640);
-  EXPECT_EQ(shot->height, 350);
-  EXPECT_EQ(testing_support::RgbAt(*shot, 5, 5), 0xAA0000u);
-  EXPECT_EQ(testing_support::RgbAt(*shot, 100, 100), 0x000000u);  // the pointer's tip outline
-  EXPECT_EQ(testing_support::RgbAt(*shot, 101, 102), 0xFFFFFFu);  // its white inside
+  const pc::Picture shot = r.Shot(dir / "a.png");
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 350);
+  EXPECT_EQ(testing_support::RgbAt(shot, 5, 5), 0xAA0000u);
+  EXPECT_EQ(testing_support::RgbAt(shot, 100, 100), 0x000000u);  // the pointer's tip outline
+  EXPECT_EQ(testing_support::RgbAt(shot, 101, 102), 0xFFFFFFu);  // its white inside
   // The picture as last shown in graphics mode survives CloseGraph.
   EXPECT_EQ(testing_support::RgbAt(r.picture, 5, 5), 0xAA0000u);
 }

@@ -22,8 +22,8 @@ struct OneIcon {
   }
   // The saved icon's pixels after running the script and then Save, Quit.
   Pixels SavedAfter(Script script) {
-    const auto run = RunEditor(script.SaveIcons().Quit(), dir);
-    EXPECT_EQ(run.exit_code, 0);
+    last_run = RunEditor(script.SaveIcons().Quit(), dir);
+    EXPECT_EQ(last_run.exit_code, 0);
     const auto library = dir.Read("ICONS.DAT");
     Pixels p{};
     if (library.size() != kSlot) {
@@ -36,6 +36,7 @@ struct OneIcon {
     return p;
   }
   TempDir dir;
+  testing_support::RunResult last_run;  // of SavedAfter
 };
 
 uint8_t& At(Pixels& p, int c, int r) { return p[static_cast<size_t>((r - 1) * kW + (c - 1))]; }
@@ -54,7 +55,7 @@ TEST(PixsmithPaint, LeftPaintsTheChosenColourAnyOtherButtonColourTwo) {
   At(want, 9, 9) = 2;
   At(want, 11, 11) = 2;
   EXPECT_EQ(icon.SavedAfter(script), want);
-  const pc::Picture shot = LoadShot(out / "painted.png");
+  const pc::Picture shot = icon.last_run.Shot(out / "painted.png");
   for (int r = 1; r <= kH; ++r) {
     for (int c = 1; c <= kW; ++c) {
       ASSERT_EQ(CellColour(shot, c, r), At(want, c, r)) << c << "," << r;
@@ -125,8 +126,8 @@ TEST(PixsmithPaint, WithoutIconNothingIsPainted) {
                                  .Quit(),
                              dir);
   EXPECT_EQ(run.exit_code, 0);
-  const pc::Picture before = LoadShot(out / "before.png");
-  const pc::Picture after = LoadShot(out / "after.png");
+  const pc::Picture before = run.Shot(out / "before.png");
+  const pc::Picture after = run.Shot(out / "after.png");
   for (int r = 1; r <= kH; ++r) {
     for (int c = 1; c <= kW; ++c) {
       ASSERT_EQ(CellColour(after, c, r), CellColour(before, c, r)) << c << "," << r;
@@ -196,7 +197,7 @@ TEST(PixsmithPicker, FramesTheChosenCellAndUnframesTheOldOne) {
   TempDir out;
   const auto run = RunEditor(Script().Pick(3).Pick(12).ShotAside(out / "picked.png").Quit(), icon.dir);
   EXPECT_EQ(run.exit_code, 0);
-  const pc::Picture shot = LoadShot(out / "picked.png");
+  const pc::Picture shot = run.Shot(out / "picked.png");
   auto at = [&](int x, int y) { return EgaIndexAt(shot, x, y); };
   // Cell 12: second row, column 4, frame x 201..247, y 321..337; the sides
   // two pixels wide.
@@ -245,7 +246,7 @@ TEST_P(PixsmithOddRecord, IsDrawnFromItsSlotAloneAndOnTheScreen) {
                              dir);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.script_finished);
-  const pc::Picture shot = LoadShot(out / "odd.png");
+  const pc::Picture shot = run.Shot(out / "odd.png");
   EXPECT_EQ(CurrentNumber(shot), "01");
   EXPECT_EQ(CountNumber(shot), "02");
 }
@@ -271,7 +272,7 @@ TEST(PixsmithOddRecordDrawing, AWideRecordIsClippedAtTheScreenEdge) {
   dir.Write("ICONS.DAT", slot);
   const auto run = RunEditor(Script().ShotAside(out / "wide.png").Quit(), dir);
   EXPECT_EQ(run.exit_code, 0);
-  const pc::Picture shot = LoadShot(out / "wide.png");
+  const pc::Picture shot = run.Shot(out / "wide.png");
   for (int x : {442, 500, 639}) {
     EXPECT_EQ(EgaIndexAt(shot, x, 27), 15) << x;
     EXPECT_EQ(EgaIndexAt(shot, x, 28), 15) << x;

@@ -88,10 +88,10 @@ TEST_P(PixsmithLoadCount, LoadsWholeRecordsUpToTheStoresRoom) {
   const auto run = RunEditor(script.ShotAside(out / "start.png").SaveIcons().Quit(), dir);
   EXPECT_EQ(run.exit_code, 0);
   if (c.notice) {
-    EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), kTooMany, "OK"));
+    EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), kTooMany, "OK"));
   }
   EXPECT_EQ(BoxTones(run), c.notice ? 3 : 2);
-  const pc::Picture start = LoadShot(out / "start.png");
+  const pc::Picture start = run.Shot(out / "start.png");
   EXPECT_EQ(CurrentNumber(start), c.current);
   EXPECT_EQ(CountNumber(start), c.count);
   if (c.saved > 0) {
@@ -171,8 +171,8 @@ TEST(PixsmithLibraryFile, AReadOnlyLibraryCountsAsMissingAndIsNotReplaced) {
                                  .Quit(),
                              dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "load.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "save.png"), "    FATAL ERROR!^DISK FULL?", "OK"));
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "load.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "save.png"), "    FATAL ERROR!^DISK FULL?", "OK"));
   EXPECT_EQ(dir.Read("ICONS.DAT"), Library(2));
   EXPECT_EQ(dir.Files(), StagePlus({"ICONS.DAT"}));
 }
@@ -205,7 +205,7 @@ TEST_P(PixsmithSaveFault, ShowsDiskFullAndLeavesTheOldLibraryWhole) {
                                  .Quit(),
                              dir, options);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), "    FATAL ERROR!^DISK FULL?", "OK"));
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), "    FATAL ERROR!^DISK FULL?", "OK"));
   EXPECT_EQ(dir.Read("ICONS.DAT"), Library(3));
   EXPECT_EQ(dir.Files(), StagePlus({"ICONS.DAT"})) << "no new file left behind";
 }

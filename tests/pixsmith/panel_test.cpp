@@ -50,14 +50,14 @@ TEST(PixsmithBrowse, StepsAndStopsAtBothEnds) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  const pc::Picture first = LoadShot(out / "first.png");
+  const pc::Picture first = run.Shot(out / "first.png");
   EXPECT_EQ(CurrentNumber(first), "01");
   ExpectShowsIcon(first, 1);
-  const pc::Picture last = LoadShot(out / "last.png");
+  const pc::Picture last = run.Shot(out / "last.png");
   EXPECT_EQ(CurrentNumber(last), "03");
   EXPECT_EQ(CountNumber(last), "03");
   ExpectShowsIcon(last, 3);
-  const pc::Picture middle = LoadShot(out / "middle.png");
+  const pc::Picture middle = run.Shot(out / "middle.png");
   EXPECT_EQ(CurrentNumber(middle), "02");
   ExpectShowsIcon(middle, 2);
 }
@@ -106,7 +106,7 @@ TEST(PixsmithBrowse, HeldLeftStepsAfterEachLongPause) {
       Script().Press(ButtonPoint(Button::kNext)).Wait(20).Release().ShotAside(out / "held.png").Quit(), desk.dir);
   EXPECT_EQ(run.exit_code, 0);
   // Steps at about 0, 6, 12 and 18 ticks.
-  EXPECT_EQ(CurrentNumber(LoadShot(out / "held.png")), "05");
+  EXPECT_EQ(CurrentNumber(run.Shot(out / "held.png")), "05");
 }
 
 TEST(PixsmithBrowse, HeldRightStepsAfterEachShortPause) {
@@ -117,7 +117,7 @@ TEST(PixsmithBrowse, HeldRightStepsAfterEachShortPause) {
       desk.dir);
   EXPECT_EQ(run.exit_code, 0);
   // About one step a tick.
-  const int shown = ShownNumber(CurrentNumber(LoadShot(out / "held.png")));
+  const int shown = ShownNumber(CurrentNumber(run.Shot(out / "held.png")));
   EXPECT_GE(shown, 9);
   EXPECT_LE(shown, 12);
 }
@@ -139,10 +139,10 @@ TEST(PixsmithFill, YesFillsTheIconWithTheChosenColour) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "FILL ICON?", "YES^CANCEL"));
-  ExpectPlain(LoadShot(out / "filled.png"), 4);
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "box.png"), "FILL ICON?", "YES^CANCEL"));
+  ExpectPlain(run.Shot(out / "filled.png"), 4);
   // The filled icon was stored in its slot.
-  ExpectPlain(LoadShot(out / "back.png"), 4);
+  ExpectPlain(run.Shot(out / "back.png"), 4);
 }
 
 TEST(PixsmithFill, CancelChangesNothingButPauses) {
@@ -151,7 +151,7 @@ TEST(PixsmithFill, CancelChangesNothingButPauses) {
   const auto run = RunEditor(
       Script().Pick(4).Panel(Button::kFill).Answer("YES^CANCEL", 2).ShotAside(out / "kept.png").Quit(), desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  ExpectShowsIcon(LoadShot(out / "kept.png"), 1);
+  ExpectShowsIcon(run.Shot(out / "kept.png"), 1);
   const double extra = ExtraTicks(1, Script(), Script().Panel(Button::kFill).Answer("YES^CANCEL", 2));
   // The box (seven clock changes, then the two of its tone) and four more.
   EXPECT_GE(extra, 6 + 1 + 3);
@@ -182,8 +182,8 @@ TEST(PixsmithAdd, SureAtStartMakesIconOneAPlainColourTwoField) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "ADD A NEW ICON?", "SURE^NO"));
-  const pc::Picture added = LoadShot(out / "added.png");
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "box.png"), "ADD A NEW ICON?", "SURE^NO"));
+  const pc::Picture added = run.Shot(out / "added.png");
   EXPECT_EQ(CurrentNumber(added), "01");
   EXPECT_EQ(CountNumber(added), "01");
   ExpectPlain(added, 2);
@@ -197,7 +197,7 @@ TEST(PixsmithAdd, AppendsAfterTheLastWhicheverIsCurrent) {
   const auto run = RunEditor(
       Script().Panel(Button::kNext).AddIcon().ShotAside(out / "added.png").SaveIcons().Quit(), desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  const pc::Picture added = LoadShot(out / "added.png");
+  const pc::Picture added = run.Shot(out / "added.png");
   EXPECT_EQ(CurrentNumber(added), "04");
   EXPECT_EQ(CountNumber(added), "04");
   EXPECT_EQ(desk.dir.Read("ICONS.DAT"), Concat({Icon(1), Icon(2), Icon(3), MakeSlot(PlainPixels(2))}));
@@ -218,7 +218,7 @@ TEST(PixsmithAdd, NoKeepsTheStrokesOfTheCurrentIcon) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(CountNumber(LoadShot(out / "kept.png")), "02");
+  EXPECT_EQ(CountNumber(run.Shot(out / "kept.png")), "02");
   // Copy writes the slot as stored: the stroke is in it.
   const auto clip = desk.dir.Read("ICON.TMP");
   ASSERT_EQ(clip.size(), kSlot);
@@ -237,8 +237,8 @@ TEST(PixsmithAdd, RefusesAt99EvenWithAnEarlierIconCurrent) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "MAX. NUMBER OF^ICONS: 99", "SORRY..."));
-  const pc::Picture after = LoadShot(out / "after.png");
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "box.png"), "MAX. NUMBER OF^ICONS: 99", "SORRY..."));
+  const pc::Picture after = run.Shot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "02");
   EXPECT_EQ(CountNumber(after), "99");
   EXPECT_EQ(desk.dir.Read("ICONS.DAT"), Library(99));
@@ -261,8 +261,8 @@ TEST(PixsmithDelete, RemovesTheLastIconKeepsTheStrokesAndMakesTheNewLastCurrent)
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "DELETE last icon ?!?!", "OK^NO WAY!"));
-  const pc::Picture after = LoadShot(out / "after.png");
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "box.png"), "DELETE last icon ?!?!", "OK^NO WAY!"));
+  const pc::Picture after = run.Shot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "04");
   EXPECT_EQ(CountNumber(after), "04");
   ExpectShowsIcon(after, 4);
@@ -281,7 +281,7 @@ TEST(PixsmithDelete, OfTheOnlyIconLeavesNoIconAndAColourTwoField) {
       Script().Panel(Button::kDelete).Answer("OK^NO WAY!", 1).ShotAside(out / "after.png").SaveIcons().Quit(),
       desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  const pc::Picture after = LoadShot(out / "after.png");
+  const pc::Picture after = run.Shot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "00");
   EXPECT_EQ(CountNumber(after), "00");
   ExpectPlain(after, 2);
@@ -297,7 +297,7 @@ TEST(PixsmithDelete, NoWayKeepsEverything) {
       Script().Panel(Button::kDelete).Answer("OK^NO WAY!", 2).ShotAside(out / "after.png").SaveIcons().Quit(),
       desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(CountNumber(LoadShot(out / "after.png")), "02");
+  EXPECT_EQ(CountNumber(run.Shot(out / "after.png")), "02");
   EXPECT_EQ(desk.dir.Read("ICONS.DAT"), Library(2));
 }
 
@@ -307,7 +307,7 @@ TEST(PixsmithDelete, WithoutIconSaysSo) {
   const auto run = RunEditor(
       Script().DismissNotFound().Panel(Button::kDelete).Shot(out / "box.png").Answer("Hmm", 1).Quit(), desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "NO ICON...", "Hmm"));
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "box.png"), "NO ICON...", "Hmm"));
 }
 
 TEST(PixsmithPauses, AddDeleteAndSavePauseWhateverTheAnswer) {
@@ -341,9 +341,9 @@ TEST(PixsmithLoad, OkReplacesTheIconsInMemory) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"),
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "box.png"),
                        "Load icons from disk?^This will overwrite current^icons in memory.", "OK^CANCEL"));
-  const pc::Picture loaded = LoadShot(out / "loaded.png");
+  const pc::Picture loaded = run.Shot(out / "loaded.png");
   EXPECT_EQ(CurrentNumber(loaded), "01");
   EXPECT_EQ(CountNumber(loaded), "02");
   ExpectShowsIcon(loaded, 1);
@@ -355,7 +355,7 @@ TEST(PixsmithLoad, CancelKeepsTheIconsInMemory) {
   const auto run = RunEditor(
       Script().AddIcon().Panel(Button::kLoad).Answer("OK^CANCEL", 2).ShotAside(out / "kept.png").Quit(), desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  const pc::Picture kept = LoadShot(out / "kept.png");
+  const pc::Picture kept = run.Shot(out / "kept.png");
   EXPECT_EQ(CurrentNumber(kept), "03");
   EXPECT_EQ(CountNumber(kept), "03");
 }
@@ -379,11 +379,11 @@ TEST(PixsmithLoad, AFailedLoadKeepsTheStoreButNoCurrentIcon) {
                                  .Quit(),
                              desk.dir, options);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
-  const pc::Picture after = LoadShot(out / "after.png");
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
+  const pc::Picture after = run.Shot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "00");
   EXPECT_EQ(CountNumber(after), "03");
-  const pc::Picture next = LoadShot(out / "next.png");
+  const pc::Picture next = run.Shot(out / "next.png");
   EXPECT_EQ(CurrentNumber(next), "01");
   ExpectShowsIcon(next, 1);
   // The three icons in memory before the failed load are saved.
@@ -408,7 +408,7 @@ TEST(PixsmithClipboard, CopyThenPasteMakesAByteForByteCopyOfTheStoredSlot) {
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(desk.dir.Read("ICON.TMP"), Icon(1));
-  ExpectShowsIcon(LoadShot(out / "pasted.png"), 1);
+  ExpectShowsIcon(run.Shot(out / "pasted.png"), 1);
   const auto library = desk.dir.Read("ICONS.DAT");
   EXPECT_EQ(Record(library, 3), Icon(1));
   EXPECT_EQ(Record(library, 2), Icon(2));
@@ -437,7 +437,7 @@ TEST(PixsmithClipboard, PasteWithoutClipboardSaysUseCopyAndChangesNothing) {
                                  .Quit(),
                              desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "Use COPY first.", "OK"));
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "box.png"), "Use COPY first.", "OK"));
   // The stroke painted before is still there, and saved.
   EXPECT_EQ(SlotPixel(desk.dir.Read("ICONS.DAT"), 1, 2), 12);
   EXPECT_FALSE(desk.dir.Exists("ICON.TMP"));

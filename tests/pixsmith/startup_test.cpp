@@ -20,8 +20,8 @@ TEST(PixsmithStartUp, WithoutLibraryShowsTheNoticeThenNoIcon) {
   dir.WithStageFiles();
   const auto run = RunEditor(Script().Shot(out / "notice.png").DismissNotFound().ShotAside(out / "after.png").Quit(), dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
-  const pc::Picture after = LoadShot(out / "after.png");
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), "    FATAL ERROR!^ICONS.DAT NOT FOUND!", "OK"));
+  const pc::Picture after = run.Shot(out / "after.png");
   EXPECT_EQ(CurrentNumber(after), "00");
   EXPECT_EQ(CountNumber(after), "00");
   // With no icon the canvas is rebuilt from whatever the preview shows.
@@ -41,7 +41,7 @@ TEST(PixsmithStartUp, WithLibraryShowsTheFirstIcon) {
   const auto run = RunEditor(Script().ShotAside(out / "start.png").Quit(), dir);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(BoxTones(run), 1) << "no notice, only the Quit box";
-  const pc::Picture shot = LoadShot(out / "start.png");
+  const pc::Picture shot = run.Shot(out / "start.png");
   EXPECT_EQ(CurrentNumber(shot), "01");
   EXPECT_EQ(CountNumber(shot), "02");
   for (int r = 1; r <= kH; ++r) {
@@ -151,7 +151,7 @@ TEST_P(PixsmithShellPalette, ReplacesTheBackdropColoursOnlyWhenValid) {
   if (c.read_only) dir.SetReadOnly("merok.pal");
   const auto run = RunEditor(Script().ShotAside(out / "shot.png").Quit(), dir);
   EXPECT_EQ(run.exit_code, 0);
-  const pc::Picture shot = LoadShot(out / "shot.png");
+  const pc::Picture shot = run.Shot(out / "shot.png");
   if (c.used) {
     const auto table = OddPalette(48);
     EXPECT_EQ(RgbAt(shot, 10 * 1 + 19, 10 * 1 + 16), ShownRgb(table, 2));
@@ -208,8 +208,8 @@ TEST(PixsmithQuit, NoPausesAndGoesOn) {
                                .Quit(),
                            dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsBox(LoadShot(out / "box.png"), "QUIT ICON EDITOR?", "YES^NO"));
-  EXPECT_EQ(CountNumber(LoadShot(out / "after.png")), "02");
+  EXPECT_TRUE(ShowsBox(run.Shot(out / "box.png"), "QUIT ICON EDITOR?", "YES^NO"));
+  EXPECT_EQ(CountNumber(run.Shot(out / "after.png")), "02");
   // NO: six clock changes of pause before the Add box (which waits seven).
   EXPECT_GE(TicksBetweenBoxes(run, 0), 11.0);
   EXPECT_LT(TicksBetweenBoxes(run, 0), 13.5);

@@ -64,6 +64,19 @@ std::vector<std::string> TempDir::Files() const {
   return names;
 }
 
+pc::Picture NoPicture() {
+  pc::Picture none;
+  none.rgb.assign(static_cast<size_t>(none.width) * static_cast<size_t>(none.height), 0x123456);
+  return none;
+}
+
+pc::Picture RunResult::Shot(const std::string& path) const {
+  const auto found = shots.find(path);
+  if (found != shots.end()) return found->second;
+  ADD_FAILURE() << "no shot " << path;
+  return NoPicture();
+}
+
 RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std::string& dir,
                       const RunOptions& options) {
   RunResult result;
@@ -82,6 +95,7 @@ RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std
   pc::ScriptBackend& backend = headless.backend;
   pc::Machine& machine = headless.machine;
   backend.set_display_available(options.display_available);
+  if (!options.shots_to_files) backend.keep_shots(&result.shots);
   if (!options.faults.empty()) {
     EXPECT_TRUE(machine.files.InjectFaults(options.faults));
   }

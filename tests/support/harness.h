@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,12 @@ struct RunResult {
   std::vector<pc::ToneEvent> tones;
   uint64_t end_us = 0;                // virtual time at the end
   bool script_finished = false;       // every step was applied
+  // The script's shots by their paths, unless they went to files.
+  std::map<std::string, pc::Picture> shots;
+
+  // The shot taken for this path; a failure, and a picture that shows no
+  // standard colour anywhere, when there is none.
+  pc::Picture Shot(const std::string& path) const;
 };
 
 struct RunOptions {
@@ -56,12 +63,16 @@ struct RunOptions {
   size_t heap_bytes = 420 * 1024;
   std::string faults;                 // e.g. "write:1"
   std::string* record = nullptr;      // the session as MEROK_RECORD writes it
+  bool shots_to_files = false;        // shots written as PNG files, as a user gets them
 };
 
 // Runs the program on a fresh machine with the script; `dir` is its current
 // directory. A script that cannot be read fails the test.
 RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std::string& dir,
                       const RunOptions& options = {});
+
+// A picture that shows no standard colour anywhere, for a shot that is missing.
+pc::Picture NoPicture();
 
 // The colour index (0..15) a picture shows at (x, y), by the standard EGA
 // colours; -1 when the colour is none of them.

@@ -23,10 +23,7 @@ const std::array<uint8_t, 2048>& StageFont() {
 pc::Picture LoadShot(const std::string& path) {
   auto picture = pc::ReadPng(path);
   EXPECT_TRUE(picture.has_value()) << "no picture " << path;
-  if (picture) return *picture;
-  pc::Picture blank;
-  blank.rgb.assign(static_cast<size_t>(blank.width) * static_cast<size_t>(blank.height), 0x123456);
-  return blank;
+  return picture ? *picture : NoPicture();
 }
 
 bool GlyphAt(const pc::Picture& p, int x, int y, uint8_t c, int ink, int rows) {
