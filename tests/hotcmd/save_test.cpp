@@ -8,7 +8,8 @@ namespace {
 
 using namespace hotcmd_testing;
 
-const std::vector<std::string> kStageFiles = {"EGAVGA.BGI", "MEROK.KEY", "hotcmd.ppp", "icon_def.ppp"};
+// The folder of a save test: the staged files and the key file.
+const std::vector<std::string> kFolderFiles = testing_support::StagePlus({"MEROK.KEY"});
 
 KeyFixture OldKeys() {
   KeyFixture keys;
@@ -54,7 +55,7 @@ TEST(SaveFault, EveryFailureShowsWriteErrorAndKeepsTheOldFile) {
     EXPECT_TRUE(run.script_finished);
     EXPECT_TRUE(ShowsBox(run.Shot(out / "error.png"), kWriteErrorText, "CANCEL"));
     EXPECT_EQ(dir.Read("MEROK.KEY"), old);
-    EXPECT_EQ(dir.Files(), kStageFiles) << "a partial file was left";
+    EXPECT_EQ(dir.Files(), kFolderFiles) << "a partial file was left";
   }
 }
 
@@ -72,7 +73,7 @@ TEST(SaveFault, TheNextSaveAfterAFailureWritesTheTable) {
     KeyFixture saved = OldKeys();
     saved.lines[1] = "new";
     EXPECT_EQ(dir.Read("MEROK.KEY"), KeyFileBytes(saved));
-    EXPECT_EQ(dir.Files(), kStageFiles);
+    EXPECT_EQ(dir.Files(), kFolderFiles);
   }
 }
 
@@ -98,7 +99,7 @@ TEST(SaveFault, WithoutANewFileTheKeyFileIsWrittenInPlace) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
     EXPECT_EQ(ShowsBox(run.Shot(out / "after.png"), kWriteErrorText, "CANCEL"), c.write_error);
-    EXPECT_EQ(dir.Files(), kStageFiles) << "no other file";
+    EXPECT_EQ(dir.Files(), kFolderFiles) << "no other file";
     if (c.write_error) {
       EXPECT_NE(dir.Read("MEROK.KEY"), KeyFileBytes(OldKeys())) << "written in place, cut short";
     } else {
@@ -126,7 +127,7 @@ TEST(SaveFault, ReadOnlyKeyFileGivesWriteErrorAndTheProgramGoesOn) {
   EXPECT_FALSE(ShowsBox(run.Shot(out / "after.png"), kWriteErrorText, "CANCEL"));
   EXPECT_FALSE(ShowsBox(run.Shot(out / "after.png"), kExitText, "YES^NO"));
   EXPECT_EQ(dir.Read("MEROK.KEY"), old);
-  EXPECT_EQ(dir.Files(), kStageFiles);
+  EXPECT_EQ(dir.Files(), kFolderFiles);
 }
 
 }  // namespace

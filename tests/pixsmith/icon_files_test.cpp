@@ -14,13 +14,7 @@ namespace {
 using testing_support::RunOptions;
 using testing_support::TempDir;
 
-const std::vector<std::string> kStageFiles = {"EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"};
-
-std::vector<std::string> StagePlus(std::vector<std::string> more) {
-  more.insert(more.end(), kStageFiles.begin(), kStageFiles.end());
-  std::sort(more.begin(), more.end());
-  return more;
-}
+using testing_support::StagePlus;
 
 TEST(PixsmithLibraryFile, SavedRecordHasTheHeaderWordsAndThePlanesInOrder) {
   TempDir dir;

@@ -31,7 +31,7 @@ TempDir::~TempDir() {
 }
 
 TempDir& TempDir::WithStageFiles() {
-  for (const char* name : {"EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"}) {
+  for (const std::string& name : kStageFiles) {
     const fs::path from = fs::path(MEROK_STAGE_DIR) / name;
     if (fs::exists(from)) fs::copy_file(from, fs::path(path_) / name, fs::copy_options::overwrite_existing);
   }
@@ -62,6 +62,12 @@ std::vector<std::string> TempDir::Files() const {
   for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> StagePlus(std::vector<std::string> more) {
+  more.insert(more.end(), kStageFiles.begin(), kStageFiles.end());
+  std::sort(more.begin(), more.end());
+  return more;
 }
 
 pc::Picture NoPicture() {

@@ -28,7 +28,7 @@ class TempDir {
   const std::string& path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
-  // Copies EGAVGA.BGI, hotcmd.ppp and icon_def.ppp from the build's stage folder.
+  // Copies the staged files (kStageFiles) from the build's stage folder.
   TempDir& WithStageFiles();
   void Write(std::string_view name, const std::vector<uint8_t>& bytes) const;
   void Write(std::string_view name, std::string_view bytes) const;
@@ -70,6 +70,12 @@ struct RunOptions {
 // directory. A script that cannot be read fails the test.
 RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std::string& dir,
                       const RunOptions& options = {});
+
+// The files WithStageFiles copies: the kernel's driver file and the two backdrops.
+inline const std::vector<std::string> kStageFiles = {"EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"};
+// The names a directory with the staged files and `more` holds, sorted as
+// TempDir::Files lists them.
+std::vector<std::string> StagePlus(std::vector<std::string> more);
 
 // A picture that shows no standard colour anywhere, for a shot that is missing.
 pc::Picture NoPicture();
