@@ -155,14 +155,7 @@ void Graph::SetFillStyle(int pattern, int colour) {
 void Graph::Bar(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, kScreenWidth - 1);
-  y2 = std::min(y2, kScreenHeight - 1);
-  const uint8_t c = static_cast<uint8_t>(fill_pattern_ == kEmptyFill ? 0 : fill_colour_);
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) m_.adapter.SetPixel(x, y, c);
-  }
+  m_.adapter.Fill(x1, y1, x2, y2, static_cast<uint8_t>(fill_pattern_ == kEmptyFill ? 0 : fill_colour_));
 }
 
 void Graph::SetColor(int colour) { colour_ = colour & 15; }

@@ -83,11 +83,9 @@ pc::MachineConfig ConfigFor(std::string* text) {
 Headless::Headless(std::string_view script) : backend_(StepsOf(script)), machine_(backend_, ConfigFor(&text_)) {}
 
 bool PlanesBeyondScreenClear(const pc::Adapter& adapter) {
-  static const std::array<uint8_t, 65536 - kScreenPlaneBytes> zeros{};
-  for (int p = 0; p < 4; ++p) {
-    if (std::memcmp(adapter.Plane(p).data() + kScreenPlaneBytes, zeros.data(), zeros.size()) != 0) return false;
-  }
-  return true;
+  // Each word holds an offset's four planes.
+  const auto& memory = adapter.memory();
+  return std::all_of(memory.begin() + kScreenPlaneBytes, memory.end(), [](pc::PlaneWord w) { return w == 0; });
 }
 
 void FillScreenPattern(pc::Machine& m, int first, int last) {
@@ -103,11 +101,10 @@ void FillScreenPattern(pc::Machine& m, int first, int last) {
 }
 
 std::vector<uint8_t> ScreenPlanes(const pc::Adapter& adapter) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(4 * kScreenPlaneBytes);
-  for (int p = 0; p < 4; ++p) {
-    const auto& plane = adapter.Plane(p);
-    bytes.insert(bytes.end(), plane.begin(), plane.begin() + kScreenPlaneBytes);
+  std::vector<uint8_t> bytes(4 * kScreenPlaneBytes);
+  const auto& memory = adapter.memory();
+  for (size_t i = 0; i < kScreenPlaneBytes; ++i) {
+    for (size_t p = 0; p < 4; ++p) bytes[p * kScreenPlaneBytes + i] = static_cast<uint8_t>(memory[i] >> (8 * p));
   }
   return bytes;
 }
