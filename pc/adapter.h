@@ -10,10 +10,10 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <ranges>
-#include <span>
+#include <iterator>
 
 // The port and memory operations a pixel is drawn with: always inlined, so
 // that a loop of pixels is compiled as one piece (GCC and Clang).
@@ -60,6 +60,50 @@ constexpr PlaneWord SpreadPlanes(unsigned n) {
 }
 // A byte repeated in every plane.
 constexpr PlaneWord EveryPlane(uint8_t b) { return b * 0x01010101u; }
+
+// One plane of the packed memory as 65536 bytes (read only).
+class PlaneBytes {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = uint8_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = uint8_t;
+
+    iterator() = default;
+    iterator(const PlaneWord* word, unsigned shift) : word_(word), shift_(shift) {}
+    uint8_t operator*() const { return static_cast<uint8_t>(*word_ >> shift_); }
+    uint8_t operator[](difference_type n) const { return *(*this + n); }
+    iterator& operator++() { return ++word_, *this; }
+    iterator operator++(int) { iterator was = *this; ++word_; return was; }
+    iterator& operator--() { return --word_, *this; }
+    iterator operator--(int) { iterator was = *this; --word_; return was; }
+    iterator& operator+=(difference_type n) { return word_ += n, *this; }
+    iterator& operator-=(difference_type n) { return word_ -= n, *this; }
+    friend iterator operator+(iterator i, difference_type n) { return i += n; }
+    friend iterator operator+(difference_type n, iterator i) { return i += n; }
+    friend iterator operator-(iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const iterator& a, const iterator& b) { return a.word_ - b.word_; }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.word_ == b.word_; }
+    friend auto operator<=>(const iterator& a, const iterator& b) { return a.word_ <=> b.word_; }
+
+   private:
+    const PlaneWord* word_ = nullptr;
+    unsigned shift_ = 0;
+  };
+
+  PlaneBytes(const PlaneWord* words, unsigned shift) : words_(words), shift_(shift) {}
+  static constexpr size_t size() { return 65536; }
+  uint8_t operator[](size_t i) const { return static_cast<uint8_t>(words_[i] >> shift_); }
+  iterator begin() const { return {words_, shift_}; }
+  iterator end() const { return {words_ + size(), shift_}; }
+
+ private:
+  const PlaneWord* words_;
+  unsigned shift_;
+};
 
 class Adapter {
  public:
@@ -135,15 +179,17 @@ class Adapter {
     word = (word & ~bit) | (SpreadPlanes(colour) & bit);
     ++generation_;
   }
+  // The word at offset takes value's bits where mask is set, its own elsewhere.
+  void Merge(uint16_t offset, PlaneWord value, PlaneWord mask) {
+    PlaneWord& word = memory_[offset];
+    word = (word & ~mask) | (value & mask);
+    ++generation_;
+  }
   // Every pixel of the rectangle x1..x2, y1..y2 (inclusive, clipped to the
   // screen) set to colour, a byte's pixels at a time.
   void Fill(int x1, int y1, int x2, int y2, uint8_t colour);
   // Plane p's 64 KB, byte by byte.
-  auto Plane(int p) const {
-    const unsigned shift = 8 * static_cast<unsigned>(p & 3);
-    return std::views::transform(std::span<const PlaneWord>(memory_),
-                                 [shift](PlaneWord w) { return static_cast<uint8_t>(w >> shift); });
-  }
+  PlaneBytes Plane(int p) const { return PlaneBytes(memory_.data(), 8 * static_cast<unsigned>(p & 3)); }
   // The four planes of every offset, one word each (plane p in bits 8p..8p+7).
   const std::array<PlaneWord, 65536>& memory() const { return memory_; }
 
@@ -209,7 +255,7 @@ class Adapter {
     ++generation_;
   }
 
-  std::array<PlaneWord, 65536> memory_{};
+  std::array<PlaneWord, 65536> memory_;  // cleared by the mode set in the constructor
   PlaneWord latches_ = 0;
   // The registers are kept wider than their eight bits: stores of a byte
   // type may alias anything, which would keep the compiler from holding

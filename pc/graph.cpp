@@ -87,6 +87,27 @@ uint32_t Graph::ImageSize(int x1, int y1, int x2, int y2) {
   return 6 + h * 4 * ((w + 7) / 8);
 }
 
+namespace {
+
+// The eight pixels from column x of row y as an adapter word, the pixel at x
+// in the top bit of each plane's byte; pixels off the screen are 0.
+PlaneWord Gather(const Adapter& a, int x, int y) {
+  if (y < 0 || y >= kScreenHeight) return 0;
+  const int byte = x >> 3;  // rounds down for columns left of the screen
+  const int shift = x & 7;
+  const auto at = [&](int b) -> PlaneWord {
+    return b >= 0 && b < kBytesPerRow ? a.memory()[static_cast<size_t>(y * kBytesPerRow + b)] : 0;
+  };
+  if (shift == 0) return at(byte);
+  return ((at(byte) << shift) & EveryPlane(static_cast<uint8_t>(0xFF << shift))) |
+         ((at(byte + 1) >> (8 - shift)) & EveryPlane(static_cast<uint8_t>(0xFF >> (8 - shift))));
+}
+
+// The first `count` (1..8) pixels of a byte: its top bits.
+uint8_t Leading(int count) { return static_cast<uint8_t>(0xFF00 >> count); }
+
+}  // namespace
+
 void Graph::GetImage(int x1, int y1, int x2, int y2, std::span<uint8_t> record) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
@@ -94,21 +115,20 @@ void Graph::GetImage(int x1, int y1, int x2, int y2, std::span<uint8_t> record) 
   const size_t row_bytes = static_cast<size_t>((w + 7) / 8);
   const size_t need = ImageSize(x1, y1, x2, y2);
   if (record.size() < need) return;
-  std::fill(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(need), 0);
   record[0] = static_cast<uint8_t>((w - 1) & 0xFF);
   record[1] = static_cast<uint8_t>((w - 1) >> 8);
   record[2] = static_cast<uint8_t>((h - 1) & 0xFF);
   record[3] = static_cast<uint8_t>((h - 1) >> 8);
+  record[need - 2] = 0;
+  record[need - 1] = 0;
+  // A byte's eight pixels at a time; bits past the width are 0.
   for (int r = 0; r < h; ++r) {
-    for (int c = 0; c < w; ++c) {
-      const uint8_t v = m_.adapter.Pixel(x1 + c, y1 + r);
-      const uint8_t bit = static_cast<uint8_t>(0x80 >> (c % 8));
-      for (int p = 0; p < 4; ++p) {
-        if ((v >> p) & 1) {
-          // Plane 3 comes first in each row.
-          record[4 + (static_cast<size_t>(r) * 4 + static_cast<size_t>(3 - p)) * row_bytes + static_cast<size_t>(c / 8)] |= bit;
-        }
-      }
+    uint8_t* row = record.data() + 4 + static_cast<size_t>(r) * 4 * row_bytes;
+    for (size_t b = 0; b < row_bytes; ++b) {
+      const int first = 8 * static_cast<int>(b);
+      const PlaneWord pixels = Gather(m_.adapter, x1 + first, y1 + r) & EveryPlane(Leading(std::min(8, w - first)));
+      // Plane 3 comes first in each row.
+      for (size_t p = 0; p < 4; ++p) row[(3 - p) * row_bytes + b] = static_cast<uint8_t>(pixels >> (8 * p));
     }
   }
 }
@@ -118,31 +138,44 @@ void Graph::PutImage(int x, int y, std::span<const uint8_t> record, int mode) {
   const int w = (record[0] | (record[1] << 8)) + 1;
   const int h = (record[2] | (record[3] << 8)) + 1;
   const size_t row_bytes = static_cast<size_t>((w + 7) / 8);
+  Adapter& a = m_.adapter;
+  // Pixels of one screen byte: the record's where mask is set, combined
+  // with the screen's by the mode.
+  const auto place = [&](int byte, int sy, PlaneWord pixels, PlaneWord mask) {
+    if (byte < 0 || byte >= kBytesPerRow || mask == 0) return;
+    const auto offset = static_cast<uint16_t>(sy * kBytesPerRow + byte);
+    const PlaneWord old = a.memory()[offset];
+    PlaneWord value = pixels;
+    switch (mode) {
+      case kXorPut: value = old ^ pixels; break;
+      case kOrPut: value = old | pixels; break;
+      case kAndPut: value = old & pixels; break;
+      case kNotPut: value = ~pixels; break;
+      default: break;
+    }
+    a.Merge(offset, value, mask);
+  };
+  const int shift = x & 7;
   for (int r = 0; r < h; ++r) {
     const int sy = y + r;
     const size_t row_start = 4 + static_cast<size_t>(r) * 4 * row_bytes;
     // Never read past the record that was handed in.
     if (row_start + 4 * row_bytes > record.size()) return;
     if (sy < 0 || sy >= kScreenHeight) continue;
-    for (int c = 0; c < w; ++c) {
-      const int sx = x + c;
-      if (sx < 0 || sx >= kScreenWidth) continue;
-      const uint8_t bit = static_cast<uint8_t>(0x80 >> (c % 8));
-      uint8_t v = 0;
-      for (int p = 0; p < 4; ++p) {
-        if (record[row_start + static_cast<size_t>(3 - p) * row_bytes + static_cast<size_t>(c / 8)] & bit) {
-          v |= static_cast<uint8_t>(1 << p);
-        }
+    for (size_t b = 0; b < row_bytes; ++b) {
+      const int first = 8 * static_cast<int>(b);
+      const uint8_t used = Leading(std::min(8, w - first));
+      PlaneWord pixels = 0;
+      for (size_t p = 0; p < 4; ++p) pixels |= PlaneWord{record[row_start + (3 - p) * row_bytes + b]} << (8 * p);
+      // The byte's pixels start `shift` pixels into a screen byte and run
+      // on into the next.
+      const int byte = (x + first) >> 3;
+      place(byte, sy, (pixels >> shift) & EveryPlane(static_cast<uint8_t>(0xFF >> shift)),
+            EveryPlane(static_cast<uint8_t>(used >> shift)));
+      if (shift != 0) {
+        place(byte + 1, sy, (pixels << (8 - shift)) & EveryPlane(static_cast<uint8_t>(0xFF << (8 - shift))),
+              EveryPlane(static_cast<uint8_t>(used << (8 - shift))));
       }
-      const uint8_t old = m_.adapter.Pixel(sx, sy);
-      switch (mode) {
-        case kXorPut: v ^= old; break;
-        case kOrPut: v |= old; break;
-        case kAndPut: v &= old; break;
-        case kNotPut: v = static_cast<uint8_t>(~v & 15); break;
-        default: break;
-      }
-      m_.adapter.SetPixel(sx, sy, v);
     }
   }
 }
