@@ -25,19 +25,6 @@ void StartGraphics(Kit& k) {
 
 void SetDacPalette(Kit& k) { k.pc.SetDacBlock(0, 16, k.palette.data()); }
 
-void PutPixelDirect(Kit& k, int16_t x, int16_t y, uint8_t colour) {
-  // Unsigned comparison: a negative coordinate is off the screen too.
-  if (static_cast<uint16_t>(y) > 349 || static_cast<uint16_t>(x) > 639) return;
-  const auto offset = static_cast<uint16_t>(y * pc::kBytesPerRow + x / 8);
-  const auto mask = static_cast<uint16_t>(0x80 >> (x % 8));
-  k.pc.OutW(pc::kGraphicsPort, static_cast<uint16_t>((mask << 8) | pc::kGcBitMask));
-  k.pc.OutW(pc::kGraphicsPort, static_cast<uint16_t>((2 << 8) | pc::kGcMode));
-  k.pc.ReadVideo(offset);  // loads the latches
-  k.pc.WriteVideo(offset, colour);
-  k.pc.OutW(pc::kGraphicsPort, static_cast<uint16_t>((0xFF << 8) | pc::kGcBitMask));
-  k.pc.OutW(pc::kGraphicsPort, static_cast<uint16_t>((0 << 8) | pc::kGcMode));
-}
-
 void WaitRetrace(Kit& k) {
   while (k.pc.InB(pc::kInputStatusPort) & 0x08) {
   }

@@ -12,9 +12,26 @@ namespace kit {
 void StartGraphics(Kit& k);
 // Loads k.palette into colour registers 0..15 in one step.
 void SetDacPalette(Kit& k);
-// One pixel straight into video memory through the graphics controller.
-void PutPixelDirect(Kit& k, int16_t x, int16_t y, uint8_t colour);
 // Returns at the start of the next vertical retrace.
 void WaitRetrace(Kit& k);
+
+// One pixel straight into video memory through the graphics controller: bit
+// mask and write mode 2 set, the latches loaded by a read, the colour
+// written, the controller's defaults back. Inline, as it is drawn a whole
+// screen at a time.
+MEROK_HOT_PATH void PutPixelDirect(Kit& k, int16_t x, int16_t y, uint8_t colour) {
+  // Unsigned comparison: a negative coordinate is off the screen too.
+  const unsigned column = static_cast<uint16_t>(x), row = static_cast<uint16_t>(y);
+  if (row > 349 || column > 639) return;
+  const auto offset = static_cast<uint16_t>(row * pc::kBytesPerRow + column / 8);
+  const auto mask = static_cast<uint16_t>(0x80 >> (column % 8));
+  pc::Machine& m = k.pc;
+  m.OutW(pc::kGraphicsPort, static_cast<uint16_t>((mask << 8) | pc::kGcBitMask));
+  m.OutW(pc::kGraphicsPort, static_cast<uint16_t>((2 << 8) | pc::kGcMode));
+  m.ReadVideo(offset);  // loads the latches
+  m.WriteVideo(offset, colour);
+  m.OutW(pc::kGraphicsPort, static_cast<uint16_t>((0xFF << 8) | pc::kGcBitMask));
+  m.OutW(pc::kGraphicsPort, static_cast<uint16_t>((0 << 8) | pc::kGcMode));
+}
 
 }  // namespace kit

@@ -1,5 +1,7 @@
 #include "pc/adapter.h"
 
+#include <algorithm>
+
 #include "pc/ega_colours.h"
 
 namespace pc {
@@ -7,8 +9,8 @@ namespace pc {
 Adapter::Adapter() { SetMode10h(); }
 
 void Adapter::SetMode10h() {
-  for (auto& plane : planes_) plane.fill(0);
-  latches_.fill(0);
+  memory_.fill(0);
+  latches_ = 0;
   gc_.fill(0);
   gc_[kGcMisc] = 0x05;
   gc_[kGcColorDontCare] = 0x0F;
@@ -20,114 +22,24 @@ void Adapter::SetMode10h() {
   ++generation_;
 }
 
-void Adapter::OutW(uint16_t port, uint16_t value) {
-  OutB(port, static_cast<uint8_t>(value & 0xFF));
-  OutB(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
-}
-
-void Adapter::OutB(uint16_t port, uint8_t value) {
-  switch (port) {
-    case kSequencerPort: seq_index_ = value; break;
-    case kSequencerPort + 1:
-      if ((seq_index_ & 7) == 2) map_mask_ = value & 0x0F;
-      break;
-    case kGraphicsPort: gc_index_ = value & 15; break;
-    case kGraphicsPort + 1: gc_[gc_index_] = value; break;
-    default: break;
-  }
-}
-
-uint8_t Adapter::InputStatus(uint64_t now_us) {
-  // Bit 3: vertical retrace; bit 0: display disabled (also during retrace).
-  return (now_us % kFrameMicros) < kRetraceMicros ? 0x09 : 0x00;
-}
-
-uint64_t Adapter::NextRetraceEdge(uint64_t now_us) {
-  uint64_t frame_start = now_us - now_us % kFrameMicros;
-  uint64_t retrace_end = frame_start + kRetraceMicros;
-  return now_us < retrace_end ? retrace_end : frame_start + kFrameMicros;
-}
-
-uint8_t Adapter::ReadMemory(uint16_t offset) {
-  for (int p = 0; p < 4; ++p) latches_[p] = planes_[p][offset];
-  if (gc_[kGcMode] & 0x08) {
-    // Read mode 1: colour compare.
-    uint8_t result = 0xFF;
-    for (int p = 0; p < 4; ++p) {
-      if (!((gc_[kGcColorDontCare] >> p) & 1)) continue;
-      uint8_t want = ((gc_[kGcColorCompare] >> p) & 1) ? 0xFF : 0x00;
-      result &= static_cast<uint8_t>(~(latches_[p] ^ want));
-    }
-    return result;
-  }
-  return latches_[gc_[kGcReadMap] & 3];
-}
-
-uint8_t Adapter::Alu(uint8_t data, uint8_t latch) const {
-  switch ((gc_[kGcRotate] >> 3) & 3) {
-    case 1: return data & latch;
-    case 2: return data | latch;
-    case 3: return data ^ latch;
-    default: return data;
-  }
-}
-
-void Adapter::WriteMemory(uint16_t offset, uint8_t value) {
-  const int mode = gc_[kGcMode] & 3;
-  const int rotate = gc_[kGcRotate] & 7;
-  const uint8_t rotated = static_cast<uint8_t>((value >> rotate) | (value << ((8 - rotate) & 7)));
-  uint8_t mask = gc_[kGcBitMask];
-  for (int p = 0; p < 4; ++p) {
-    if (!((map_mask_ >> p) & 1)) continue;
-    const uint8_t set_reset = ((gc_[kGcSetReset] >> p) & 1) ? 0xFF : 0x00;
-    uint8_t result;
-    switch (mode) {
-      case 1:
-        result = latches_[p];
-        break;
-      case 2: {
-        const uint8_t data = ((value >> p) & 1) ? 0xFF : 0x00;
-        const uint8_t alu = Alu(data, latches_[p]);
-        result = static_cast<uint8_t>((alu & mask) | (latches_[p] & ~mask));
-        break;
-      }
-      case 3: {
-        const uint8_t m = mask & rotated;
-        const uint8_t alu = Alu(set_reset, latches_[p]);
-        result = static_cast<uint8_t>((alu & m) | (latches_[p] & ~m));
-        break;
-      }
-      default: {
-        const uint8_t data = ((gc_[kGcEnableSetReset] >> p) & 1) ? set_reset : rotated;
-        const uint8_t alu = Alu(data, latches_[p]);
-        result = static_cast<uint8_t>((alu & mask) | (latches_[p] & ~mask));
-        break;
-      }
-    }
-    planes_[p][offset] = result;
-  }
-  ++generation_;
-}
-
-uint8_t Adapter::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
-  const int offset = y * kBytesPerRow + x / 8;
-  const int bit = 7 - x % 8;
-  uint8_t v = 0;
-  for (int p = 0; p < 4; ++p) v |= static_cast<uint8_t>(((planes_[p][offset] >> bit) & 1) << p);
-  return v;
-}
-
-void Adapter::SetPixel(int x, int y, uint8_t colour) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  const int offset = y * kBytesPerRow + x / 8;
-  const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-  for (int p = 0; p < 4; ++p) {
-    if ((colour >> p) & 1) {
-      planes_[p][offset] |= bit;
-    } else {
-      planes_[p][offset] &= static_cast<uint8_t>(~bit);
-    }
+void Adapter::Fill(int x1, int y1, int x2, int y2, uint8_t colour) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kScreenWidth - 1);
+  y2 = std::min(y2, kScreenHeight - 1);
+  if (x1 > x2 || y1 > y2) return;
+  const PlaneWord colours = SpreadPlanes(colour);
+  const int first = x1 / 8, last = x2 / 8;
+  // The pixels of the first and last byte inside the rectangle.
+  PlaneWord first_bits = EveryPlane(static_cast<uint8_t>(0xFF >> (x1 % 8)));
+  const PlaneWord last_bits = EveryPlane(static_cast<uint8_t>(0xFF << (7 - x2 % 8)));
+  if (first == last) first_bits &= last_bits;
+  for (int y = y1; y <= y2; ++y) {
+    PlaneWord* row = memory_.data() + y * kBytesPerRow;
+    row[first] = (row[first] & ~first_bits) | (colours & first_bits);
+    if (first == last) continue;
+    std::fill(row + first + 1, row + last, colours);
+    row[last] = (row[last] & ~last_bits) | (colours & last_bits);
   }
   ++generation_;
 }

@@ -86,40 +86,88 @@ uint32_t Graph::ImageSize(int x1, int y1, int x2, int y2) {
   return static_cast<uint32_t>(ImageRecordSize(std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1));
 }
 
+namespace {
+
+// The eight pixels from column x of row y as an adapter word, the pixel at x
+// in the top bit of each plane's byte; pixels off the screen are 0.
+PlaneWord Gather(const Adapter& a, int x, int y) {
+  if (y < 0 || y >= kScreenHeight) return 0;
+  const int byte = x >> 3;  // rounds down for columns left of the screen
+  const int shift = x & 7;
+  const auto at = [&](int b) -> PlaneWord {
+    return b >= 0 && b < kBytesPerRow ? a.memory()[static_cast<size_t>(y * kBytesPerRow + b)] : 0;
+  };
+  if (shift == 0) return at(byte);
+  return ((at(byte) << shift) & EveryPlane(static_cast<uint8_t>(0xFF << shift))) |
+         ((at(byte + 1) >> (8 - shift)) & EveryPlane(static_cast<uint8_t>(0xFF >> (8 - shift))));
+}
+
+// The first `count` (1..8) pixels of a byte: its top bits.
+uint8_t Leading(int count) { return static_cast<uint8_t>(0xFF00 >> count); }
+
+}  // namespace
+
 void Graph::GetImage(int x1, int y1, int x2, int y2, std::span<uint8_t> record) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+  const size_t row_bytes = RecordRowBytes(w);
   const size_t need = ImageRecordSize(w, h);
   if (record.size() < need) return;
-  std::fill(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(need), 0);
   SetRecordSize(record, w, h);
+  record[need - 2] = 0;  // the spare bytes
+  record[need - 1] = 0;
+  // A byte's eight pixels at a time; bits past the width are 0.
   for (int r = 0; r < h; ++r) {
-    for (int c = 0; c < w; ++c) SetRowPixel(record, w, c, r, m_.adapter.Pixel(x1 + c, y1 + r));
+    for (size_t b = 0; b < row_bytes; ++b) {
+      const int first = 8 * static_cast<int>(b);
+      const PlaneWord pixels = Gather(m_.adapter, x1 + first, y1 + r) & EveryPlane(Leading(std::min(8, w - first)));
+      for (int p = 0; p < 4; ++p) record[RecordPlaneOffset(w, r, p) + b] = static_cast<uint8_t>(pixels >> (8 * p));
+    }
   }
 }
 
 void Graph::PutImage(int x, int y, std::span<const uint8_t> record, int mode) {
   const int w = RecordWidth(record);
+  const size_t row_bytes = RecordRowBytes(w);
   // Never read past the record that was handed in: a row cut short and all
   // after it are left out.
   const int rows = RecordWholeRows(record);
+  Adapter& a = m_.adapter;
+  // Pixels of one screen byte: the record's where mask is set, combined
+  // with the screen's by the mode.
+  const auto place = [&](int byte, int sy, PlaneWord pixels, PlaneWord mask) {
+    if (byte < 0 || byte >= kBytesPerRow || mask == 0) return;
+    const auto offset = static_cast<uint16_t>(sy * kBytesPerRow + byte);
+    const PlaneWord old = a.memory()[offset];
+    PlaneWord value = pixels;
+    switch (mode) {
+      case kXorPut: value = old ^ pixels; break;
+      case kOrPut: value = old | pixels; break;
+      case kAndPut: value = old & pixels; break;
+      case kNotPut: value = ~pixels; break;
+      default: break;
+    }
+    a.Merge(offset, value, mask);
+  };
+  const int shift = x & 7;
   for (int r = 0; r < rows; ++r) {
     const int sy = y + r;
     if (sy < 0 || sy >= kScreenHeight) continue;
-    for (int c = 0; c < w; ++c) {
-      const int sx = x + c;
-      if (sx < 0 || sx >= kScreenWidth) continue;
-      uint8_t v = RowPixel(record, w, c, r);
-      const uint8_t old = m_.adapter.Pixel(sx, sy);
-      switch (mode) {
-        case kXorPut: v ^= old; break;
-        case kOrPut: v |= old; break;
-        case kAndPut: v &= old; break;
-        case kNotPut: v = static_cast<uint8_t>(~v & 15); break;
-        default: break;
+    for (size_t b = 0; b < row_bytes; ++b) {
+      const int first = 8 * static_cast<int>(b);
+      const uint8_t used = Leading(std::min(8, w - first));
+      PlaneWord pixels = 0;
+      for (int p = 0; p < 4; ++p) pixels |= PlaneWord{record[RecordPlaneOffset(w, r, p) + b]} << (8 * p);
+      // The byte's pixels start `shift` pixels into a screen byte and run
+      // on into the next.
+      const int byte = (x + first) >> 3;
+      place(byte, sy, (pixels >> shift) & EveryPlane(static_cast<uint8_t>(0xFF >> shift)),
+            EveryPlane(static_cast<uint8_t>(used >> shift)));
+      if (shift != 0) {
+        place(byte + 1, sy, (pixels << (8 - shift)) & EveryPlane(static_cast<uint8_t>(0xFF << (8 - shift))),
+              EveryPlane(static_cast<uint8_t>(used << (8 - shift))));
       }
-      m_.adapter.SetPixel(sx, sy, v);
     }
   }
 }
@@ -132,14 +180,7 @@ void Graph::SetFillStyle(int pattern, int colour) {
 void Graph::Bar(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, kScreenWidth - 1);
-  y2 = std::min(y2, kScreenHeight - 1);
-  const uint8_t c = static_cast<uint8_t>(fill_pattern_ == kEmptyFill ? 0 : fill_colour_);
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) m_.adapter.SetPixel(x, y, c);
-  }
+  m_.adapter.Fill(x1, y1, x2, y2, static_cast<uint8_t>(fill_pattern_ == kEmptyFill ? 0 : fill_colour_));
 }
 
 void Graph::SetColor(int colour) { colour_ = colour & 15; }

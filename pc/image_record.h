@@ -25,11 +25,11 @@ uint8_t RecordPixel(std::span<const uint8_t> record, int x, int y);
 // The rows, from the top, whose plane bytes all lie within the record.
 int RecordWholeRows(std::span<const uint8_t> record);
 
-// Row by row access for the graphics kernel, where w is the record's width
-// and row y lies within the record (the caller has checked both).
-uint8_t RowPixel(std::span<const uint8_t> record, int w, int x, int y);
-// Sets pixel (x, y) whose bits are still clear.
-void SetRowPixel(std::span<uint8_t> record, int w, int x, int y, uint8_t v);
+// For the graphics kernel, which moves a byte's eight pixels at a time: the
+// bytes of one plane's part of a row, and where plane p of row y starts in a
+// record w pixels wide.
+size_t RecordRowBytes(int w);
+size_t RecordPlaneOffset(int w, int y, int p);
 // Writes the header of a w x h record.
 void SetRecordSize(std::span<uint8_t> record, int w, int h);
 

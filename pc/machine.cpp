@@ -15,6 +15,8 @@ __extension__ typedef unsigned __int128 Wide;
 }  // namespace
 
 uint64_t TickOf(uint64_t now_us) {
+  // The first hundred days in 64 bits: every retrace poll asks.
+  if (now_us < (uint64_t{1} << 43)) return now_us * kPitHz / (kTickDivisor * 1000000ull);
   return static_cast<uint64_t>((static_cast<Wide>(now_us) * kPitHz) / (kTickDivisor * 1000000ull));
 }
 

@@ -60,10 +60,10 @@ class Machine {
   bool graphics_mode() const { return video_mode_ == 0x10; }
 
   // ---- Ports and video memory ----
-  void OutW(uint16_t port, uint16_t value) { adapter.OutW(port, value); }
+  MEROK_HOT_PATH void OutW(uint16_t port, uint16_t value) { adapter.OutW(port, value); }
   uint8_t InB(uint16_t port);  // 3DAh is a poll
-  uint8_t ReadVideo(uint16_t offset) { return adapter.ReadMemory(offset); }
-  void WriteVideo(uint16_t offset, uint8_t value) { adapter.WriteMemory(offset, value); }
+  MEROK_HOT_PATH uint8_t ReadVideo(uint16_t offset) { return adapter.ReadMemory(offset); }
+  MEROK_HOT_PATH void WriteVideo(uint16_t offset, uint8_t value) { adapter.WriteMemory(offset, value); }
 
   // ---- Mouse driver (interrupt 33h) ----
   uint16_t MouseReset();                // function 0

@@ -19,15 +19,12 @@ constexpr const char* kArrow[] = {
 void RenderScreenInto(const Adapter& adapter, uint32_t* out) {
   uint32_t colours[16];
   for (int v = 0; v < 16; ++v) colours[v] = adapter.ShownRgb(static_cast<uint8_t>(v));
-  const auto& p0 = adapter.Plane(0);
-  const auto& p1 = adapter.Plane(1);
-  const auto& p2 = adapter.Plane(2);
-  const auto& p3 = adapter.Plane(3);
+  const auto& memory = adapter.memory();
   for (int offset = 0; offset < kScreenHeight * kBytesPerRow; ++offset) {
-    const uint8_t b0 = p0[offset], b1 = p1[offset], b2 = p2[offset], b3 = p3[offset];
+    const PlaneWord w = memory[static_cast<size_t>(offset)];
     for (int bit = 7; bit >= 0; --bit) {
-      const int v = ((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) | (((b2 >> bit) & 1) << 2) | (((b3 >> bit) & 1) << 3);
-      *out++ = colours[v];
+      const PlaneWord b = w >> bit;
+      *out++ = colours[(b & 1) | ((b >> 7) & 2) | ((b >> 14) & 4) | ((b >> 21) & 8)];
     }
   }
 }

@@ -31,8 +31,17 @@ bool IsMouseStep(ScriptStep::Kind k) {
 
 }  // namespace
 
-ScriptBackend::ScriptBackend(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {
-  last_picture_.rgb.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+ScriptBackend::ScriptBackend(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+
+const Picture& ScriptBackend::last_picture() const {
+  // Until a display was closed, the picture is black (made once: a backend
+  // is built for every run, and most runs never need it).
+  static const Picture black = [] {
+    Picture p;
+    p.rgb.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+    return p;
+  }();
+  return last_picture_.rgb.empty() ? black : last_picture_;
 }
 
 void ScriptBackend::Exhausted(Machine& m, PollKind kind) {
@@ -53,7 +62,7 @@ void ScriptBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
   const bool again = kind == PollKind::kKeyboard && last_kind_ == PollKind::kKeyboard;
   last_kind_ = kind;
   const bool applied = Steps(m, kind);
-  const bool gated = TickOf(now_) < gate_tick_ || mouse_reads_ < gate_read_;
+  const bool gated = now_ < gate_us_ || mouse_reads_ < gate_read_;
   const bool key_wait = again && m.keyboard.Empty();
   if (!applied && !m.mouse.click_pending()) {
     if (next_ == steps_.size()) {
@@ -100,7 +109,7 @@ bool ScriptBackend::Steps(Machine& m, PollKind kind) {
 bool ScriptBackend::Due(Machine& m, PollKind kind, const ScriptStep& s) {
   using K = ScriptStep::Kind;
   if (s.kind == K::kWait || s.kind == K::kReads) return true;
-  if (TickOf(now_) < gate_tick_ || mouse_reads_ < gate_read_) return false;
+  if (now_ < gate_us_ || mouse_reads_ < gate_read_) return false;
   const bool user_read = kind == PollKind::kMouse || kind == PollKind::kKeyboard;
   // The read after a click sees the button up again: the user's next mouse
   // action comes after that one.
@@ -130,7 +139,7 @@ void ScriptBackend::Apply(Machine& m, const ScriptStep& s) {
       click_gate_ = mouse_reads_ + 2;
       break;
     case ScriptStep::Kind::kWait:
-      gate_tick_ = TickOf(now_) + s.ticks;
+      gate_us_ = TickStart(TickOf(now_) + s.ticks);
       break;
     case ScriptStep::Kind::kReads:
       gate_read_ = mouse_reads_ + s.ticks + 1;
@@ -151,7 +160,7 @@ void ScriptBackend::Apply(Machine& m, const ScriptStep& s) {
 }
 
 Picture ScriptBackend::Shown(Machine& m) const {
-  if (!display_open_) return last_picture_;
+  if (!display_open_) return last_picture();
   return ScreenAsSeen(m.adapter, m.mouse);
 }
 
@@ -173,7 +182,7 @@ void ScriptBackend::Tone(Machine&, unsigned hz) {
 
 void ScriptBackend::Finish(Machine& m, int) {
   if (display_open_) last_picture_ = Shown(m);
-  if (!final_shot_.empty() && !WritePng(final_shot_, last_picture_)) {
+  if (!final_shot_.empty() && !WritePng(final_shot_, last_picture())) {
     std::fprintf(stderr, "script: cannot write %s\n", final_shot_.c_str());
   }
 }

@@ -45,7 +45,7 @@ class ScriptBackend : public Backend {
   // What a test looks at afterwards.
   const std::vector<ToneEvent>& tones() const { return tones_; }
   // The picture as last shown in graphics mode (pointer drawn if visible).
-  const Picture& last_picture() const { return last_picture_; }
+  const Picture& last_picture() const;
   bool finished_script() const { return next_ == steps_.size(); }
   size_t steps_done() const { return next_; }
   uint64_t polls() const { return polls_; }
@@ -62,7 +62,7 @@ class ScriptBackend : public Backend {
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
   uint64_t now_ = 0;
-  uint64_t gate_tick_ = 0;          // the next step waits for this clock tick
+  uint64_t gate_us_ = 0;            // the next step waits for this time: the start of a clock tick
   uint64_t gate_read_ = 0;          // and for this many mouse reads in all
   uint64_t click_gate_ = 0;         // mouse steps wait for this many reads
   uint64_t mouse_reads_ = 0;

@@ -166,6 +166,63 @@ bool AssignIndices(std::vector<Source>& sources, bool taken[16]) {
   return true;
 }
 
+// The passes over all of a picture's pixels, the same for every picture
+// (named alike: fuzzing takes no coverage from their compares).
+
+// Sources of an indexed picture: one per palette entry used.
+void PixelPassIndexed(const pc::PngImage& s, const std::vector<Rgb>& plte, std::vector<Source>& sources,
+                      std::vector<uint8_t>& source_of) {
+  std::array<int, 256> entry_source;
+  entry_source.fill(-1);
+  for (size_t i = 0; i < kPixels; ++i) {
+    const uint8_t v = s.pixels[i];
+    if (entry_source[v] < 0) {
+      entry_source[v] = static_cast<int>(sources.size());
+      sources.push_back({v < plte.size() ? plte[v] : Rgb{}, v < 16 ? v : -1});
+    }
+    source_of[i] = static_cast<uint8_t>(entry_source[v]);
+  }
+}
+
+// Sources of any other picture: one per colour. At most sixteen colours can
+// be taken, so they are looked up in a short list; past the sixteenth only
+// their number is still needed, and it is returned (else 0).
+// The pixels are RGBA; alpha is ignored.
+size_t PixelPassColours(const pc::PngImage& s, std::vector<Source>& sources, std::vector<uint8_t>& source_of) {
+  uint32_t last = 0;
+  for (size_t i = 0; i < kPixels; ++i) {
+    const Rgb c{s.pixels[4 * i], s.pixels[4 * i + 1], s.pixels[4 * i + 2]};
+    const uint32_t key = Key(c);
+    if (i == 0 || key != Key(sources[last].colour)) {
+      last = 0;
+      while (last < sources.size() && Key(sources[last].colour) != key) ++last;
+      if (last == sources.size()) {
+        if (sources.size() == 16) {
+          std::vector<uint32_t> keys(kPixels);
+          for (size_t j = 0; j < kPixels; ++j) keys[j] = Key({s.pixels[4 * j], s.pixels[4 * j + 1], s.pixels[4 * j + 2]});
+          std::sort(keys.begin(), keys.end());
+          return static_cast<size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
+        }
+        sources.push_back({c});
+      }
+    }
+    source_of[i] = static_cast<uint8_t>(last);
+  }
+  return 0;
+}
+
+// The picture's indices; which of the sixteen are used.
+void PixelPassIndices(const pc::PngImage& s, const std::vector<Source>& sources, const std::vector<uint8_t>& source_of,
+                      PngResult& result, bool used[16]) {
+  result.image.pixels.resize(kPixels);
+  for (size_t i = 0; i < kPixels; ++i) {
+    const auto index = static_cast<uint8_t>(sources[source_of[i]].index);
+    result.image.pixels[i] = index;
+    used[index] = true;
+    if (s.indexed && s.pixels[i] < 16 && s.pixels[i] != index) ++result.recoloured;
+  }
+}
+
 }  // namespace
 
 PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
@@ -200,26 +257,14 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
   // One source per palette entry used (indexed) or per colour (any other PNG),
   // in the order of first appearance.
   std::vector<Source> sources;
-  std::vector<uint32_t> source_of(kPixels);
+  std::vector<uint8_t> source_of(kPixels);  // at most 256 sources
   if (s.indexed) {
-    std::array<int, 256> entry_source;
-    entry_source.fill(-1);
-    for (size_t i = 0; i < kPixels; ++i) {
-      const uint8_t v = s.pixels[i];
-      if (entry_source[v] < 0) {
-        entry_source[v] = static_cast<int>(sources.size());
-        sources.push_back({v < plte.size() ? plte[v] : Rgb{}, v < 16 ? v : -1});
-      }
-      source_of[i] = static_cast<uint32_t>(entry_source[v]);
-    }
-  } else {
-    std::unordered_map<uint32_t, uint32_t> colour_source;
-    for (size_t i = 0; i < kPixels; ++i) {
-      const Rgb c{s.pixels[4 * i], s.pixels[4 * i + 1], s.pixels[4 * i + 2]};  // alpha is ignored
-      const auto [it, added] = colour_source.emplace(Key(c), static_cast<uint32_t>(sources.size()));
-      if (added) sources.push_back({c});
-      source_of[i] = it->second;
-    }
+    PixelPassIndexed(s, plte, sources, source_of);
+  } else if (const size_t colours = PixelPassColours(s, sources, source_of); colours != 0) {
+    result.status = PngStatus::kTooManyColours;
+    result.colours = colours;
+    result.message = "has " + std::to_string(colours) + " colours; at most 16 fit";
+    return result;
   }
   std::unordered_map<uint32_t, int> distinct;
   for (const Source& src : sources) distinct.emplace(Key(src.colour), 0);
@@ -246,14 +291,8 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
     }
   }
   result.image.palette = palette;
-  result.image.pixels.resize(kPixels);
   bool used[16] = {};
-  for (size_t i = 0; i < kPixels; ++i) {
-    const auto index = static_cast<uint8_t>(sources[source_of[i]].index);
-    result.image.pixels[i] = index;
-    used[index] = true;
-    if (s.indexed && s.pixels[i] < 16 && s.pixels[i] != index) ++result.recoloured;
-  }
+  PixelPassIndices(s, sources, source_of, result, used);
   result.colours = static_cast<size_t>(std::count(std::begin(used), std::end(used), true));
   return result;
 }

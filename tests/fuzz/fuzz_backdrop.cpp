@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,40 @@ namespace {
 constexpr const char* kName = "BACKDROP.PPP";
 constexpr int kWidth = 640, kHeight = 350;
 
-// The picture the file describes, worked out independently of the loader:
-// pixel values row by row, 0 where nothing is painted.
-std::vector<uint8_t> ExpectedPixels(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0);
+// The adapter's layout: an offset's four planes in one word, plane p in bits
+// 8p..8p+7, the leftmost pixel in each byte's top bit.
+uint32_t Planes(unsigned value) {
+  uint32_t w = 0;
+  for (unsigned p = 0; p < 4; ++p) {
+    if ((value >> p) & 1) w |= 0xFFu << (8 * p);
+  }
+  return w;
+}
+
+uint8_t PixelOf(uint32_t word, int x) {
+  const unsigned bit = 7 - static_cast<unsigned>(x % 8);
+  uint8_t v = 0;
+  for (unsigned p = 0; p < 4; ++p) v = static_cast<uint8_t>(v | (((word >> (8 * p + bit)) & 1) << p));
+  return v;
+}
+
+// The picture the file describes, worked out independently of the loader,
+// as the screen's words (0 where nothing is painted). Runs are set a byte's
+// pixels at a time; the words are kept from one input to the next.
+const std::vector<uint32_t>& ExpectedScreen(const uint8_t* data, size_t size) {
+  static std::vector<uint32_t> words;
+  words.assign(fuzz::kScreenPlaneBytes, 0);
   int x = 0, y = 0;
   bool stuck = false;  // a run went past column 639: this row never ends
   size_t i = 0;
   auto paint = [&](int count, uint8_t value) {
     if (stuck) return;
-    for (int c = 0; c < count && x + c < kWidth; ++c) {
-      pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x + c)] = value & 15;
+    const uint32_t colour = Planes(value & 15);
+    for (int from = x, to = std::min(x + count, kWidth); from < to;) {
+      const int byte_end = std::min(to, (from / 8 + 1) * 8);
+      const auto bits = static_cast<uint32_t>((0xFF >> (from % 8)) & (0xFF00 >> (byte_end - from / 8 * 8)));
+      words[static_cast<size_t>(y * 80 + from / 8)] |= colour & (bits * 0x01010101u);
+      from = byte_end;
     }
     if (x + count > kWidth) {
       stuck = true;
@@ -52,7 +76,7 @@ std::vector<uint8_t> ExpectedPixels(const uint8_t* data, size_t size) {
       paint(1, b);
     }
   }
-  return pixels;
+  return words;
 }
 
 }  // namespace
@@ -73,30 +97,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(fuzz::PlanesBeyondScreenClear(m.adapter), "plane memory past the screen changed");
 
-  // The screen as plane bytes, compared whole; a difference is then found
-  // pixel by pixel for the message.
-  const std::vector<uint8_t> expected = ExpectedPixels(data, size);
-  std::array<std::vector<uint8_t>, 4> planes;
-  for (auto& plane : planes) plane.assign(fuzz::kScreenPlaneBytes, 0);
-  for (size_t i = 0; i < expected.size(); ++i) {
-    const auto bit = static_cast<uint8_t>(0x80 >> (i % 8));
-    for (int p = 0; p < 4; ++p) {
-      if ((expected[i] >> p) & 1) planes[static_cast<size_t>(p)][i / 8] |= bit;
-    }
-  }
-  for (int p = 0; p < 4; ++p) {
-    if (std::equal(planes[static_cast<size_t>(p)].begin(), planes[static_cast<size_t>(p)].end(),
-                   m.adapter.Plane(p).begin())) {
-      continue;
-    }
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const uint8_t want = expected[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
-        FUZZ_CHECK(m.adapter.Pixel(x, y) == want, "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " +
-                                                      std::to_string(m.adapter.Pixel(x, y)) + ", the file says " +
-                                                      std::to_string(want));
-      }
-    }
+  // The screen compared whole; the first difference is named by its pixel.
+  const std::vector<uint32_t>& expected = ExpectedScreen(data, size);
+  const auto& memory = m.adapter.memory();
+  if (std::memcmp(expected.data(), memory.data(), expected.size() * sizeof(uint32_t)) != 0) {
+    size_t at = 0;
+    while (expected[at] == memory[at]) ++at;
+    const int y = static_cast<int>(at / 80);
+    int x = static_cast<int>(at % 80) * 8;
+    while (PixelOf(expected[at], x) == m.adapter.Pixel(x, y)) ++x;
+    fuzz::Fail(__FILE__, __LINE__, "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " +
+                                       std::to_string(m.adapter.Pixel(x, y)) + ", the file says " +
+                                       std::to_string(PixelOf(expected[at], x)));
   }
 
   const bool has_marker = size >= kit::kBackdropTrailerBytes &&

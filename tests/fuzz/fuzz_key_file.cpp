@@ -5,8 +5,8 @@
 // table its layout says, cut short where the file ends. Only the rows and
 // the flag column of the screen may change, and a message box must leave the
 // screen as it found it.
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   h.flag_off_image = pc::MakeRecord(kFlagWidth, kFlagHeight, off);
   // A pattern on the screen, so that a change shows.
   fuzz::FillScreenPattern(m);
-  const std::vector<uint8_t> before = fuzz::ScreenPlanes(m.adapter);
+  static std::vector<pc::PlaneWord> before, after;
+  fuzz::ScreenWords(m.adapter, before);
   h.keys = Sentinel();
 
   int ended = -1;
@@ -93,19 +94,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              signed_ok ? "a signed file showed a message box" : "a corrupt file was not reported");
 
   FUZZ_CHECK(fuzz::PlanesBeyondScreenClear(m.adapter), "plane memory past the screen changed");
-  // Line by line, the bytes that must not have changed.
-  const std::vector<uint8_t> after = fuzz::ScreenPlanes(m.adapter);
-  for (size_t line = 0; line < 4 * pc::kScreenHeight; ++line) {
-    const int y = static_cast<int>(line % pc::kScreenHeight);
-    const size_t start = line * pc::kBytesPerRow;
+  // Line by line, the bytes that must not have changed (all four planes of
+  // an offset in one word).
+  fuzz::ScreenWords(m.adapter, after);
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    const size_t start = static_cast<size_t>(y) * pc::kBytesPerRow;
     auto same = [&](int from, int to) {
-      return std::memcmp(before.data() + start + static_cast<size_t>(from), after.data() + start + static_cast<size_t>(from),
-                         static_cast<size_t>(to - from)) == 0;
+      return std::equal(before.begin() + static_cast<std::ptrdiff_t>(start) + from,
+                        before.begin() + static_cast<std::ptrdiff_t>(start) + to,
+                        after.begin() + static_cast<std::ptrdiff_t>(start) + from);
     };
     const bool kept = signed_ok && kRowsTop <= y && y <= kRowsBottom
                           ? same(0, kRowsLeftByte) && same(kRowsRightByte + 1, pc::kBytesPerRow)
                           : same(0, pc::kBytesPerRow);
-    FUZZ_CHECK(kept, "the screen changed on line " + std::to_string(y) + " of plane " + std::to_string(line / pc::kScreenHeight));
+    FUZZ_CHECK(kept, "the screen changed on line " + std::to_string(y));
   }
   if (signed_ok) {
     for (int row = 0; row < hotcmd::kKeyCount; ++row) {

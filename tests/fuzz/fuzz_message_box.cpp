@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (settings & 2) kit::ShowMouse(k);
   // The box lies within lines 110 to 235; the rest stays 0.
   fuzz::FillScreenPattern(m, 100, 245);
-  const std::vector<uint8_t> before = fuzz::ScreenPlanes(m.adapter);
+  static std::vector<pc::PlaneWord> before, after;
+  fuzz::ScreenWords(m.adapter, before);
   const int visibility = m.mouse.visibility();
   const size_t memory = m.free_memory();
 
@@ -49,11 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Fail(__FILE__, __LINE__, "the box did not take the click (program end " + std::to_string(end.code) + ")");
   }
 
-  const std::vector<uint8_t> after = fuzz::ScreenPlanes(m.adapter);
+  fuzz::ScreenWords(m.adapter, after);
   if (after != before) {
     const size_t at = static_cast<size_t>(std::mismatch(before.begin(), before.end(), after.begin()).first - before.begin());
-    fuzz::Fail(__FILE__, __LINE__, "the screen was not restored: plane " + std::to_string(at / fuzz::kScreenPlaneBytes) +
-                                       " byte " + std::to_string(at % fuzz::kScreenPlaneBytes));
+    int plane = 0;
+    while (((before[at] ^ after[at]) >> (8 * plane) & 0xFF) == 0) ++plane;
+    fuzz::Fail(__FILE__, __LINE__, "the screen was not restored: plane " + std::to_string(plane) + " byte " +
+                                       std::to_string(at));
   }
   FUZZ_CHECK(fuzz::PlanesBeyondScreenClear(m.adapter), "plane memory past the screen changed");
   FUZZ_CHECK(m.mouse.min_x() == 0 && m.mouse.max_x() == 639 && m.mouse.min_y() == 0 && m.mouse.max_y() == 349,

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <utility>
 
 namespace fuzz {
 
@@ -23,8 +25,11 @@ void Fail(const char* file, int line, const std::string& what) {
 namespace {
 
 std::string MakeScratchDir() {
+  // Every input is written there and read back: a folder in memory where
+  // the system has one, unless TMPDIR names another.
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/merok-fuzz-XXXXXX";
+  const char* base = tmp && *tmp ? tmp : ::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string pattern = std::string(base) + "/merok-fuzz-XXXXXX";
   if (!::mkdtemp(pattern.data())) Fail(__FILE__, __LINE__, "cannot make a scratch directory");
   std::error_code ec;
   fs::copy_file(fs::path(MEROK_STAGE_DIR) / "EGAVGA.BGI", fs::path(pattern) / "EGAVGA.BGI", ec);
@@ -83,33 +88,42 @@ pc::MachineConfig ConfigFor(std::string* text) {
 Headless::Headless(std::string_view script) : backend_(StepsOf(script)), machine_(backend_, ConfigFor(&text_)) {}
 
 bool PlanesBeyondScreenClear(const pc::Adapter& adapter) {
-  static const std::array<uint8_t, 65536 - kScreenPlaneBytes> zeros{};
-  for (int p = 0; p < 4; ++p) {
-    if (std::memcmp(adapter.Plane(p).data() + kScreenPlaneBytes, zeros.data(), zeros.size()) != 0) return false;
-  }
-  return true;
+  // Each word holds an offset's four planes.
+  const auto& memory = adapter.memory();
+  pc::PlaneWord any = 0;
+  for (size_t i = kScreenPlaneBytes; i < memory.size(); ++i) any |= memory[i];
+  return any == 0;
 }
 
 void FillScreenPattern(pc::Machine& m, int first, int last) {
-  // Write mode 0 without set/reset and all bits: the byte goes to every
-  // plane the map mask (sequencer register 2) enables.
-  for (int p = 0; p < 4; ++p) {
-    m.OutW(pc::kSequencerPort, static_cast<uint16_t>(((1 << p) << 8) | 2));
-    for (auto i = static_cast<uint16_t>(first * pc::kBytesPerRow); i < (last + 1) * pc::kBytesPerRow; ++i) {
-      m.WriteVideo(i, static_cast<uint8_t>((i * (2 * p + 3) + i / 80 * 7 + p * 0x35) ^ (i >> 5)));
+  // The pattern of lines first..last as an image record, made once for each
+  // band the targets use and put with the kernel on every input.
+  static std::map<std::pair<int, int>, std::vector<uint8_t>> records;
+  std::vector<uint8_t>& record = records[{first, last}];
+  if (record.empty()) {
+    const int lines = last - first + 1;
+    record.assign(pc::Graph::ImageSize(0, 0, pc::kScreenWidth - 1, lines - 1), 0);
+    record[0] = (pc::kScreenWidth - 1) & 0xFF;
+    record[1] = (pc::kScreenWidth - 1) >> 8;
+    record[2] = static_cast<uint8_t>((lines - 1) & 0xFF);
+    record[3] = static_cast<uint8_t>((lines - 1) >> 8);
+    for (int line = 0; line < lines; ++line) {
+      for (int b = 0; b < pc::kBytesPerRow; ++b) {
+        const auto i = static_cast<unsigned>((first + line) * pc::kBytesPerRow + b);
+        for (unsigned p = 0; p < 4; ++p) {
+          // Plane 3 comes first in each row of a record.
+          record[4 + (static_cast<size_t>(line) * 4 + (3 - p)) * pc::kBytesPerRow + static_cast<size_t>(b)] =
+              static_cast<uint8_t>((i * (2 * p + 3) + i / 80 * 7 + p * 0x35) ^ (i >> 5));
+        }
+      }
     }
   }
-  m.OutW(pc::kSequencerPort, static_cast<uint16_t>((0x0F << 8) | 2));
+  m.graph.PutImage(0, first, record, pc::kCopyPut);
 }
 
-std::vector<uint8_t> ScreenPlanes(const pc::Adapter& adapter) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(4 * kScreenPlaneBytes);
-  for (int p = 0; p < 4; ++p) {
-    const auto& plane = adapter.Plane(p);
-    bytes.insert(bytes.end(), plane.begin(), plane.begin() + kScreenPlaneBytes);
-  }
-  return bytes;
+void ScreenWords(const pc::Adapter& adapter, std::vector<pc::PlaneWord>& words) {
+  const auto& memory = adapter.memory();
+  words.assign(memory.begin(), memory.begin() + kScreenPlaneBytes);
 }
 
 }  // namespace fuzz

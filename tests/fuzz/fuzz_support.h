@@ -56,11 +56,11 @@ constexpr size_t kScreenPlaneBytes = 28000;
 bool PlanesBeyondScreenClear(const pc::Adapter& adapter);
 
 // Covers lines first..last of the screen with a pattern of all sixteen
-// colours, written plane by plane through the sequencer's map mask (far
-// quicker than pixel by pixel).
+// colours (through the kernel's PutImage, far quicker than pixel by pixel).
 void FillScreenPattern(pc::Machine& m, int first = 0, int last = pc::kScreenHeight - 1);
 
-// The screen's bytes of the four planes, one after another.
-std::vector<uint8_t> ScreenPlanes(const pc::Adapter& adapter);
+// The screen's words (an offset's four planes, plane p in bits 8p..8p+7),
+// 80 a row, into `words` (which a target keeps from one input to the next).
+void ScreenWords(const pc::Adapter& adapter, std::vector<pc::PlaneWord>& words);
 
 }  // namespace fuzz
