@@ -10,7 +10,7 @@
 
 #include "kit/backdrop.h"
 #include "pc/dos_files.h"
-#include "pc/script_backend.h"
+#include "pc/headless.h"
 #include "tools/ppp_codec.h"
 
 namespace {
@@ -39,10 +39,8 @@ class PictureDir {
 };
 
 void Load(benchmark::State& state, const std::string& dir, const char* name) {
-  pc::ScriptBackend backend({});
-  pc::MachineConfig config;
-  config.dir = dir;
-  pc::Machine machine(backend, config);
+  pc::Headless headless(dir);
+  pc::Machine& machine = headless.machine;
   machine.SetVideoMode(0x10);
   kit::Kit k(machine);
   for (auto _ : state) {

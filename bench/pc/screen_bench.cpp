@@ -5,17 +5,16 @@
 
 #include "kit/graphics.h"
 #include "pc/picture.h"
-#include "pc/script_backend.h"
+#include "pc/headless.h"
 
 namespace {
 
+// The graphics screen of a machine without a window.
 struct Headless {
-  Headless() : backend({}), machine(backend, pc::MachineConfig{.dir = MEROK_STAGE_DIR}), k(machine) {
-    kit::StartGraphics(k);
-  }
-  pc::ScriptBackend backend;
-  pc::Machine machine;
-  kit::Kit k;
+  Headless() { kit::StartGraphics(k); }
+  pc::Headless pc{MEROK_STAGE_DIR};
+  pc::Machine& machine = pc.machine;
+  kit::Kit k{machine};
 };
 
 void PutPixelDirectFullScreen(benchmark::State& state) {

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kit/graphics.h"
-#include "pc/script_backend.h"
+#include "pc/headless.h"
 #include "pixsmith/pixsmith.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // A machine on the graphics screen with the editor's state and a library of
 // one icon of many colours in slot 1.
 struct Editor {
-  Editor() : backend({}), machine(backend, Config()), p(machine) {
+  Editor() : headless(MEROK_STAGE_DIR), machine(headless.machine), p(machine) {
     kit::StartGraphics(p.kit);
     p.icon_store.assign(pixsmith::kStoreBytes, 0);
     for (int y = pixsmith::kPreviewTop; y <= pixsmith::kPreviewBottom; ++y) {
@@ -23,13 +23,8 @@ struct Editor {
     p.current_icon = 1;
     pixsmith::StoreCurrentIcon(p);
   }
-  static pc::MachineConfig Config() {
-    pc::MachineConfig config;
-    config.dir = MEROK_STAGE_DIR;  // EGAVGA.BGI is read from here
-    return config;
-  }
-  pc::ScriptBackend backend;
-  pc::Machine machine;
+  pc::Headless headless;  // EGAVGA.BGI is read from the stage folder
+  pc::Machine& machine;
   pixsmith::Pixsmith p;
 };
 
