@@ -61,7 +61,7 @@ void ScriptBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
   // program that waits for a key.
   const bool again = kind == PollKind::kKeyboard && last_kind_ == PollKind::kKeyboard;
   last_kind_ = kind;
-  const bool applied = Steps(m, kind);
+  const bool applied = next_ < steps_.size() && Steps(m, kind);
   const bool gated = now_ < gate_us_ || mouse_reads_ < gate_read_;
   const bool key_wait = again && m.keyboard.Empty();
   if (!applied && !m.mouse.click_pending()) {
