@@ -84,7 +84,7 @@ const std::vector<uint32_t>& ExpectedScreen(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteScratchFile(kName, {data, size});
   fuzz::Headless h;
-  pc::Machine& m = h.machine();
+  pc::Machine& m = h.machine;
   kit::Kit k(m);
   // No 6-bit value is 77h: whatever still holds it was left alone.
   k.palette.fill(0x77);

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A missing or oversized library is reported in a box with one button.
   fuzz::Headless headless("click 320 0\n");
-  pc::Machine& m = headless.machine();
+  pc::Machine& m = headless.machine;
   pixsmith::Pixsmith p(m);
   try {
     pixsmith::InitEditor(p);

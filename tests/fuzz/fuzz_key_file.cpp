@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteScratchFile(hotcmd::kKeyFileName, {data, size});
   // The box of a corrupt file has one button on the line y = 190.
   fuzz::Headless headless("click 320 190\n");
-  pc::Machine& m = headless.machine();
+  pc::Machine& m = headless.machine;
   hotcmd::Hotcmd h(m);
   kit::StartGraphics(h.kit);
   kit::CheckMouse(h.kit);
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(h.keys.lines[k] == want.lines[k], "line F" + std::to_string(i + 1) + " differs from the file");
     FUZZ_CHECK(h.keys.flags[k] == want.flags[k], "flag F" + std::to_string(i + 1) + " differs from the file");
   }
-  FUZZ_CHECK(headless.backend().finished_script() == !signed_ok,
+  FUZZ_CHECK(headless.backend.finished_script() == !signed_ok,
              signed_ok ? "a signed file showed a message box" : "a corrupt file was not reported");
 
   FUZZ_CHECK(fuzz::PlanesBeyondScreenClear(m.adapter), "plane memory past the screen changed");

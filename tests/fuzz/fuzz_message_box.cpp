@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The pointer is held on the buttons' line, so only x matters.
   fuzz::Headless headless("click " + std::to_string(click_x) + " 0\n");
-  pc::Machine& m = headless.machine();
+  pc::Machine& m = headless.machine;
   kit::Kit k(m, {.box_sets_text_style = (settings & 1) != 0});
   try {
     kit::StartGraphics(k);

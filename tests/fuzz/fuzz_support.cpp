@@ -68,25 +68,6 @@ void WriteScratchFile(std::string_view name, std::span<const uint8_t> bytes) {
 
 void RemoveScratchFile(std::string_view name) { ::unlink((ScratchDir() + "/" + std::string(name)).c_str()); }
 
-namespace {
-
-std::vector<pc::ScriptStep> StepsOf(std::string_view script) {
-  pc::ScriptParse parse = pc::ParseScript(script);
-  if (parse.error_line != 0) Fail(__FILE__, __LINE__, "bad script line: " + parse.error_text);
-  return std::move(parse.steps);
-}
-
-pc::MachineConfig ConfigFor(std::string* text) {
-  pc::MachineConfig config;
-  config.dir = ScratchDir();
-  config.text_capture = text;
-  return config;
-}
-
-}  // namespace
-
-Headless::Headless(std::string_view script) : backend_(StepsOf(script)), machine_(backend_, ConfigFor(&text_)) {}
-
 bool PlanesBeyondScreenClear(const pc::Adapter& adapter) {
   // Each word holds an offset's four planes.
   const auto& memory = adapter.memory();

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/headless.h"
 #include "pc/machine.h"
-#include "pc/script_backend.h"
 
 namespace fuzz {
 
@@ -31,21 +31,10 @@ const std::string& ScratchDir();
 void WriteScratchFile(std::string_view name, std::span<const uint8_t> bytes);
 void RemoveScratchFile(std::string_view name);
 
-// A fresh machine without a window, in the scratch directory, whose text
-// output is captured and whose input comes from the script.
-class Headless {
- public:
-  explicit Headless(std::string_view script = "");
-  Headless(const Headless&) = delete;
-  Headless& operator=(const Headless&) = delete;
-
-  pc::Machine& machine() { return machine_; }
-  pc::ScriptBackend& backend() { return backend_; }
-
- private:
-  pc::ScriptBackend backend_;
-  std::string text_;
-  pc::Machine machine_;
+// A fresh machine without a window in the scratch directory, whose input
+// comes from the script.
+struct Headless : pc::Headless {
+  explicit Headless(std::string_view script = "") : pc::Headless(ScratchDir(), script) {}
 };
 
 // The bytes of plane memory that the 640 x 350 screen uses: 80 a row.

@@ -2,6 +2,7 @@
 
 #include "kit/graphics.h"
 #include "kit/mouse.h"
+#include "pc/ega_colours.h"
 
 int KitProbeMain(pc::Machine& m) {
   kit::Kit k(m, {.name = "KITPROBE"});
@@ -11,12 +12,9 @@ int KitProbeMain(pc::Machine& m) {
     for (int16_t x = 0; x < 640; ++x) kit::PutPixelDirect(k, x, y, static_cast<uint8_t>(x / 40));
   }
   kit::WaitTicks(k, 64);
-  constexpr int kEga[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-  for (int i = 0; i < 16; ++i) {
-    const int c = kEga[i];
-    k.palette[static_cast<size_t>(3 * i)] = static_cast<uint8_t>(((c >> 2) & 1) * 42 + ((c >> 5) & 1) * 21);
-    k.palette[static_cast<size_t>(3 * i + 1)] = static_cast<uint8_t>(((c >> 1) & 1) * 42 + ((c >> 4) & 1) * 21);
-    k.palette[static_cast<size_t>(3 * i + 2)] = static_cast<uint8_t>((c & 1) * 42 + ((c >> 3) & 1) * 21);
+  const auto standard = pc::StandardColours();
+  for (size_t i = 0; i < standard.size(); ++i) {
+    for (size_t c = 0; c < 3; ++c) k.palette[3 * i + c] = standard[i][c];
   }
   kit::SetDacPalette(k);
   kit::PlayTone(k, 440, 64);
