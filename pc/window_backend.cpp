@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -55,6 +56,17 @@ void OnInterrupt(int) {
     return;
   }
   g_interrupted = 1;
+}
+
+// Whether the system has a graphics device that OpenGL could draw with. Only
+// Linux says so cheaply (its DRI device nodes); elsewhere one is assumed.
+bool GraphicsDevicePresent() {
+#if defined(__linux__)
+  std::error_code error;
+  return std::filesystem::exists("/dev/dri", error);
+#else
+  return true;
+#endif
 }
 
 class WindowBackend final : public Backend {
@@ -137,10 +149,13 @@ bool WindowBackend::CreateWindow() {
     // A tool that sits idle for long stretches lets the screen saver run.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (MEROK_SANITIZED) {
-      // OpenGL drivers unload with memory still held, which the leak checker
-      // reports as ours: sanitizer builds draw in software (the variables
-      // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose).
+    if (MEROK_SANITIZED || !GraphicsDevicePresent()) {
+      // Draw in software, with SDL's own renderer (the variables
+      // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose):
+      // - without a graphics device, OpenGL would be drawn by the processor
+      //   anyway, and loading it costs most of a window's start-up time;
+      // - OpenGL drivers unload with memory still held, which the leak
+      //   checker reports as ours.
       SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
       SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
