@@ -20,6 +20,15 @@ struct Reader {
   png_structp png = nullptr;
   png_infop info = nullptr;
   std::vector<png_bytep> rows;
+  std::vector<uint8_t> buffer;  // a row, or a whole interlaced picture
+
+  Reader() = default;
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  // Also when a row sink throws.
+  ~Reader() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
 };
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
@@ -39,7 +48,7 @@ void ReadBytes(png_structp png, png_bytep out, size_t count) {
 
 // The part of the read that libpng may leave by longjmp. No object with a
 // destructor is made in this frame.
-PngReadStatus ReadStages(Reader& r, const PngReadRules& rules, PngImage& image) {
+PngReadStatus ReadStages(Reader& r, const PngReadRules& rules, PngImage& image, const PngRowSink* on_row) {
   if (setjmp(png_jmpbuf(r.png))) return PngReadStatus::kBroken;
   png_set_read_fn(r.png, &r, ReadBytes);
   if (rules.max_side != 0) png_set_user_limits(r.png, rules.max_side, rules.max_side);
@@ -74,20 +83,31 @@ PngReadStatus ReadStages(Reader& r, const PngReadRules& rules, PngImage& image) 
     if ((colour_type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(r.png);
     if (!has_alpha) png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
   }
-  png_set_interlace_handling(r.png);
+  const int passes = png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
   const size_t row_bytes = png_get_rowbytes(r.png, r.info);
   if (row_bytes != static_cast<size_t>(image.width) * (image.indexed ? 1 : 4)) png_error(r.png, "unexpected row layout");
-  image.pixels.resize(row_bytes * static_cast<size_t>(image.height));
-  r.rows.resize(static_cast<size_t>(image.height));
-  for (size_t y = 0; y < r.rows.size(); ++y) r.rows[y] = image.pixels.data() + y * row_bytes;
+  const size_t height = static_cast<size_t>(image.height);
+  if (on_row && passes == 1) {
+    r.buffer.resize(row_bytes);
+    for (size_t y = 0; y < height; ++y) {
+      png_read_row(r.png, r.buffer.data(), nullptr);
+      (*on_row)(static_cast<int>(y), r.buffer);
+    }
+    return PngReadStatus::kRead;
+  }
+  std::vector<uint8_t>& whole = on_row ? r.buffer : image.pixels;
+  whole.resize(row_bytes * height);
+  r.rows.resize(height);
+  for (size_t y = 0; y < height; ++y) r.rows[y] = whole.data() + y * row_bytes;
   png_read_image(r.png, r.rows.data());
+  if (on_row) {
+    for (size_t y = 0; y < height; ++y) (*on_row)(static_cast<int>(y), std::span(r.rows[y], row_bytes));
+  }
   return PngReadStatus::kRead;
 }
 
-}  // namespace
-
-PngDecode DecodePng(std::span<const uint8_t> bytes, const PngReadRules& rules) {
+PngDecode Decode(std::span<const uint8_t> bytes, const PngReadRules& rules, const PngRowSink* on_row) {
   PngDecode result;
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return result;
   Reader r;
@@ -95,17 +115,25 @@ PngDecode DecodePng(std::span<const uint8_t> bytes, const PngReadRules& rules) {
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, OnError, OnWarning);
   if (r.png) r.info = png_create_info_struct(r.png);
   if (!r.png || !r.info) {
-    png_destroy_read_struct(r.png ? &r.png : nullptr, nullptr, nullptr);
     result.status = PngReadStatus::kNoMemory;
     return result;
   }
-  result.status = ReadStages(r, rules, result.image);
-  png_destroy_read_struct(&r.png, &r.info, nullptr);
+  result.status = ReadStages(r, rules, result.image, on_row);
   if (result.status == PngReadStatus::kBroken) {
     result.error = r.message;
     result.image.pixels.clear();
   }
   return result;
+}
+
+}  // namespace
+
+PngDecode DecodePng(std::span<const uint8_t> bytes, const PngReadRules& rules) {
+  return Decode(bytes, rules, nullptr);
+}
+
+PngDecode DecodePngRows(std::span<const uint8_t> bytes, const PngReadRules& rules, const PngRowSink& on_row) {
+  return Decode(bytes, rules, &on_row);
 }
 
 }  // namespace pc

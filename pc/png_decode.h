@@ -51,4 +51,13 @@ struct PngReadRules {
 
 PngDecode DecodePng(std::span<const uint8_t> bytes, const PngReadRules& rules);
 
+// The same read handing on one row at a time, in the layout of
+// PngImage::pixels, for a reader that keeps less than the whole picture;
+// image.pixels stays empty. Rows come in order, each once, and only once
+// the size was accepted. An interlaced picture is read whole first (libpng
+// puts its passes together in one picture). On kBroken some rows may have
+// been handed on already.
+using PngRowSink = std::function<void(int y, std::span<const uint8_t> row)>;
+PngDecode DecodePngRows(std::span<const uint8_t> bytes, const PngReadRules& rules, const PngRowSink& on_row);
+
 }  // namespace pc

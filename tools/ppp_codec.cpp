@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -169,57 +170,118 @@ bool AssignIndices(std::vector<Source>& sources, bool taken[16]) {
 // The passes over all of a picture's pixels, the same for every picture
 // (named alike: fuzzing takes no coverage from their compares).
 
-// Sources of an indexed picture: one per palette entry used.
-void PixelPassIndexed(const pc::PngImage& s, const std::vector<Rgb>& plte, std::vector<Source>& sources,
-                      std::vector<uint8_t>& source_of) {
-  std::array<int, 256> entry_source;
-  entry_source.fill(-1);
-  for (size_t i = 0; i < kPixels; ++i) {
-    const uint8_t v = s.pixels[i];
-    if (entry_source[v] < 0) {
-      entry_source[v] = static_cast<int>(sources.size());
-      sources.push_back({v < plte.size() ? plte[v] : Rgb{}, v < 16 ? v : -1});
-    }
-    source_of[i] = static_cast<uint8_t>(entry_source[v]);
-  }
+// What is kept of a picture as its rows are read: a byte a pixel (its
+// palette entry, or for any other PNG its source) and, once a seventeenth
+// colour turned up, only the number of colours: a bit for each of the 2^24,
+// in blocks of 2^16 made as they are needed (small blocks are also reused
+// from one picture to the next by the allocator, where one 2 MB block would
+// be fresh memory each time).
+struct RowPass {
+  bool indexed = false;
+  std::vector<uint8_t> per_pixel;
+  std::vector<Source> sources;
+  std::array<uint32_t, 16> keys{};  // the sources' pixels as PixelKey reads them
+  uint32_t last = 0;
+  bool too_many = false;
+  std::array<std::vector<uint64_t>, 256> seen;  // once too many
+  size_t colours = 0;                           // the bits set in seen
+};
+
+void PixelPassCount(RowPass& p, uint32_t key) {
+  std::vector<uint64_t>& block = p.seen[(key >> 16) & 0xFF];
+  if (block.empty()) block.resize(1024);
+  uint64_t& word = block[(key >> 6) & 1023];
+  const uint64_t bit = uint64_t{1} << (key & 63);
+  if ((word & bit) == 0) ++p.colours;
+  word |= bit;
 }
 
-// Sources of any other picture: one per colour. At most sixteen colours can
-// be taken, so they are looked up in a short list; past the sixteenth only
-// their number is still needed, and it is returned (else 0).
-// The pixels are RGBA; alpha is ignored.
-size_t PixelPassColours(const pc::PngImage& s, std::vector<Source>& sources, std::vector<uint8_t>& source_of) {
-  uint32_t last = 0;
-  for (size_t i = 0; i < kPixels; ++i) {
-    const Rgb c{s.pixels[4 * i], s.pixels[4 * i + 1], s.pixels[4 * i + 2]};
-    const uint32_t key = Key(c);
-    if (i == 0 || key != Key(sources[last].colour)) {
+// An RGBA pixel's colour as one number (alpha is ignored), read at once:
+// the same for the same colour, different for different ones.
+uint32_t PixelKey(const uint8_t* rgba) {
+  uint32_t word;
+  std::memcpy(&word, rgba, 4);
+  return std::endian::native == std::endian::little ? word & 0x00FFFFFFu : word >> 8;
+}
+
+// One row. Colours are looked up in the short list of sources, starting
+// with the one the pixel before had. The state is worked on in locals: the
+// row's bytes could otherwise alias it.
+void PixelPassRow(RowPass& p, int y, std::span<const uint8_t> row) {
+  if (p.per_pixel.empty()) p.per_pixel.resize(kPixels);
+  uint8_t* out = p.per_pixel.data() + static_cast<size_t>(y) * kWidth;
+  if (p.indexed) {
+    std::copy(row.begin(), row.end(), out);
+    return;
+  }
+  const uint8_t* in = row.data();
+  std::array<uint32_t, 16> keys = p.keys;
+  size_t count = p.sources.size();
+  size_t last = p.last;
+  size_t x = 0;
+  for (; x < kWidth && !p.too_many; ++x) {
+    const uint32_t key = PixelKey(in + 4 * x);
+    if (count == 0 || key != keys[last]) {
       last = 0;
-      while (last < sources.size() && Key(sources[last].colour) != key) ++last;
-      if (last == sources.size()) {
-        if (sources.size() == 16) {
-          std::vector<uint32_t> keys(kPixels);
-          for (size_t j = 0; j < kPixels; ++j) keys[j] = Key({s.pixels[4 * j], s.pixels[4 * j + 1], s.pixels[4 * j + 2]});
-          std::sort(keys.begin(), keys.end());
-          return static_cast<size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
+      while (last < count && keys[last] != key) ++last;
+      if (last == count) {
+        if (count == 16) {
+          p.too_many = true;
+          for (const uint32_t k : keys) PixelPassCount(p, k);
+          break;
         }
-        sources.push_back({c});
+        keys[count++] = key;
+        p.sources.push_back({{in[4 * x], in[4 * x + 1], in[4 * x + 2]}});
       }
     }
-    source_of[i] = static_cast<uint8_t>(last);
+    out[x] = static_cast<uint8_t>(last);
   }
-  return 0;
+  p.keys = keys;
+  p.last = static_cast<uint32_t>(last);
+  if (!p.too_many) return;
+  for (; x < kWidth; ++x) PixelPassCount(p, PixelKey(in + 4 * x));
 }
 
-// The picture's indices; which of the sixteen are used.
-void PixelPassIndices(const pc::PngImage& s, const std::vector<Source>& sources, const std::vector<uint8_t>& source_of,
-                      PngResult& result, bool used[16]) {
-  result.image.pixels.resize(kPixels);
-  for (size_t i = 0; i < kPixels; ++i) {
-    const auto index = static_cast<uint8_t>(sources[source_of[i]].index);
-    result.image.pixels[i] = index;
-    used[index] = true;
-    if (s.indexed && s.pixels[i] < 16 && s.pixels[i] != index) ++result.recoloured;
+// Sources of an indexed picture: one per palette entry used, in the order
+// of first appearance. Gives each entry's source (-1: not used).
+std::array<int, 256> PixelPassIndexed(RowPass& p, const std::vector<Rgb>& plte) {
+  std::array<int, 256> entry_source;
+  entry_source.fill(-1);
+  std::array<uint8_t, 8> eight;  // eight pixels a read (each a checked access when fuzzing)
+  for (size_t i = 0; i < kPixels; i += eight.size()) {
+    std::memcpy(eight.data(), p.per_pixel.data() + i, eight.size());
+    for (const uint8_t v : eight) {
+      if (entry_source[v] >= 0) continue;
+      entry_source[v] = static_cast<int>(p.sources.size());
+      p.sources.push_back({v < plte.size() ? plte[v] : Rgb{}, v < 16 ? v : -1});
+    }
+  }
+  return entry_source;
+}
+
+// Each pixel's byte (its source, or its entry: `source_of`) becomes its
+// index; which of the sixteen are used, and how many pixels of an entry
+// below 16 got another index.
+void PixelPassIndices(RowPass& p, const std::array<int, 256>& source_of, PngResult& result, bool used[16]) {
+  std::array<uint8_t, 256> index_of{};
+  for (size_t v = 0; v < 256; ++v) {
+    if (source_of[v] >= 0) index_of[v] = static_cast<uint8_t>(p.sources[static_cast<size_t>(source_of[v])].index);
+  }
+  std::array<uint32_t, 256> pixels_of{};
+  std::array<uint8_t, 8> eight;
+  for (size_t i = 0; i < kPixels; i += eight.size()) {
+    std::memcpy(eight.data(), p.per_pixel.data() + i, eight.size());
+    for (uint8_t& v : eight) {
+      ++pixels_of[v];
+      v = index_of[v];
+    }
+    std::memcpy(p.per_pixel.data() + i, eight.data(), eight.size());
+  }
+  for (size_t v = 0; v < 256; ++v) {
+    if (pixels_of[v] == 0) continue;
+    const Source& src = p.sources[static_cast<size_t>(source_of[v])];
+    used[src.index] = true;
+    if (src.preferred >= 0 && src.preferred != src.index) result.recoloured += pixels_of[v];
   }
 }
 
@@ -230,7 +292,12 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
   pc::PngReadRules rules;
   rules.accept_size = [](int w, int h) { return w == kWidth && h == kHeight; };
   rules.sixteen_bit_high_byte = true;
-  const pc::PngDecode read = pc::DecodePng(bytes, rules);
+  // The rows are taken in as they are read: a whole RGBA picture is never held.
+  RowPass pass;
+  const pc::PngDecode read = pc::DecodePngRows(bytes, rules, [&pass](int y, std::span<const uint8_t> row) {
+    pass.indexed = row.size() == kWidth;
+    PixelPassRow(pass, y, row);
+  });
   result.width = read.image.width;
   result.height = read.image.height;
   auto refused = [&result](PngStatus status, std::string message) {
@@ -254,26 +321,23 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
   result.image.width = kWidth;
   result.image.height = kHeight;
 
-  // One source per palette entry used (indexed) or per colour (any other PNG),
-  // in the order of first appearance.
-  std::vector<Source> sources;
-  std::vector<uint8_t> source_of(kPixels);  // at most 256 sources
-  if (s.indexed) {
-    PixelPassIndexed(s, plte, sources, source_of);
-  } else if (const size_t colours = PixelPassColours(s, sources, source_of); colours != 0) {
-    result.status = PngStatus::kTooManyColours;
-    result.colours = colours;
-    result.message = "has " + std::to_string(colours) + " colours; at most 16 fit";
-    return result;
+  if (pass.too_many) {
+    result.colours = pass.colours;
+    return refused(PngStatus::kTooManyColours, "has " + std::to_string(pass.colours) + " colours; at most 16 fit");
   }
+  std::array<int, 256> source_of;  // of a pixel's byte
+  if (s.indexed) {
+    source_of = PixelPassIndexed(pass, plte);
+  } else {
+    for (size_t v = 0; v < 256; ++v) source_of[v] = v < pass.sources.size() ? static_cast<int>(v) : -1;
+  }
+  std::vector<Source>& sources = pass.sources;
   std::unordered_map<uint32_t, int> distinct;
   for (const Source& src : sources) distinct.emplace(Key(src.colour), 0);
   bool taken[16] = {};
   if (distinct.size() > 16 || !AssignIndices(sources, taken)) {
-    result.status = PngStatus::kTooManyColours;
     result.colours = distinct.size();
-    result.message = "has " + std::to_string(distinct.size()) + " colours; at most 16 fit";
-    return result;
+    return refused(PngStatus::kTooManyColours, "has " + std::to_string(distinct.size()) + " colours; at most 16 fit");
   }
   Palette palette = StandardPalette();
   for (const Source& src : sources) palette[static_cast<size_t>(src.index)] = src.colour;
@@ -292,7 +356,8 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
   }
   result.image.palette = palette;
   bool used[16] = {};
-  PixelPassIndices(s, sources, source_of, result, used);
+  PixelPassIndices(pass, source_of, result, used);
+  result.image.pixels = std::move(pass.per_pixel);
   result.colours = static_cast<size_t>(std::count(std::begin(used), std::end(used), true));
   return result;
 }

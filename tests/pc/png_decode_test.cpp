@@ -3,6 +3,7 @@
 #include "pc/png_decode.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <vector>
@@ -33,6 +34,81 @@ Bytes Png(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour_type, c
   packed.resize(size);
   for (const Bytes& c : {Chunk("IDAT", packed), Chunk("IEND", {})}) png.insert(png.end(), c.begin(), c.end());
   return png;
+}
+
+void Put(png_structp png, png_bytep data, size_t n) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+
+// An eight-bit PNG written by libpng, so that it can also be interlaced:
+// `samples` holds the rows one after the other, without filter bytes.
+Bytes LibpngPng(int width, int height, int colour_type, bool interlaced, Bytes samples) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, Put, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colour_type,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> plte(256);
+  for (size_t i = 0; i < plte.size(); ++i) plte[i] = {static_cast<png_byte>(i), 0, static_cast<png_byte>(255 - i)};
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, plte.data(), 256);
+  png_write_info(png, info);
+  const size_t row_bytes = samples.size() / static_cast<size_t>(height);
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < height; ++y) rows.push_back(samples.data() + static_cast<size_t>(y) * row_bytes);
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(PngDecode, RowsComeInOrderOnceEachAndAreThePicturesRows) {
+  constexpr int kW = 13, kH = 11;  // odd sizes leave some of Adam7's passes short
+  struct Case {
+    const char* name;
+    int colour_type;
+    int channels;
+    bool interlaced;
+  };
+  const Case cases[] = {{"rgb", PNG_COLOR_TYPE_RGB, 3, false},
+                        {"rgb interlaced", PNG_COLOR_TYPE_RGB, 3, true},
+                        {"indexed", PNG_COLOR_TYPE_PALETTE, 1, false},
+                        {"indexed interlaced", PNG_COLOR_TYPE_PALETTE, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes samples(static_cast<size_t>(kW * kH * c.channels));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7 + i / 5);
+    const Bytes png = LibpngPng(kW, kH, c.colour_type, c.interlaced, samples);
+    const pc::PngDecode whole = pc::DecodePng(png, {});
+    ASSERT_EQ(whole.status, pc::PngReadStatus::kRead) << whole.error;
+    const size_t row_bytes = whole.image.pixels.size() / kH;
+    ASSERT_EQ(row_bytes, static_cast<size_t>(kW) * (c.colour_type == PNG_COLOR_TYPE_PALETTE ? 1 : 4));
+
+    std::vector<int> order;
+    Bytes joined;
+    const pc::PngDecode rows = pc::DecodePngRows(png, {}, [&](int y, std::span<const uint8_t> row) {
+      order.push_back(y);
+      EXPECT_EQ(row.size(), row_bytes);
+      joined.insert(joined.end(), row.begin(), row.end());
+    });
+    ASSERT_EQ(rows.status, pc::PngReadStatus::kRead) << rows.error;
+    EXPECT_TRUE(rows.image.pixels.empty());
+    EXPECT_EQ(rows.image.palette, whole.image.palette);
+    std::vector<int> expected(kH);
+    for (int y = 0; y < kH; ++y) expected[static_cast<size_t>(y)] = y;
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(joined, whole.image.pixels);
+  }
+
+  // A refused size hands on no row.
+  pc::PngReadRules none;
+  none.accept_size = [](int, int) { return false; };
+  int calls = 0;
+  const Bytes rgb = LibpngPng(kW, kH, PNG_COLOR_TYPE_RGB, false, Bytes(kW * kH * 3));
+  EXPECT_EQ(pc::DecodePngRows(rgb, none, [&](int, std::span<const uint8_t>) { ++calls; }).status,
+            pc::PngReadStatus::kRefusedSize);
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(PngDecode, SixteenBitChannelsByTheRuleAsked) {

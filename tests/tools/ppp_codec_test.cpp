@@ -191,6 +191,30 @@ TEST(ReadPngIndices, ColoursMapToTheStandardIndexOrToFreeIndicesInOrderOfAppeara
   EXPECT_EQ(read.colours, 5u);
 }
 
+TEST(ReadPngIndices, AReSortedPaletteGivesItsPixelsTheirColoursNumbersAndCountsThem) {
+  const ppp::Palette& ega = ppp::StandardPalette();
+  // Entry 0 is white and entry 1 black (swapped from the programs' order),
+  // entry 2 a colour of its own, entry 20 one past the sixteen.
+  std::vector<ppp::Rgb> entries(21, ppp::Rgb{9, 9, 9});
+  entries[0] = ega[15];
+  entries[1] = ega[0];
+  entries[2] = {1, 2, 3};
+  Bytes pixels(ppp::kPixels, 1);
+  std::fill(pixels.begin(), pixels.begin() + 10, 0);
+  std::fill(pixels.begin() + 10, pixels.begin() + 15, 2);
+  std::fill(pixels.begin() + 15, pixels.begin() + 17, 20);
+  const ppp::PngResult read = ppp::ReadPngIndices(MakePng(PNG_FORMAT_RGB_COLORMAP, pixels, 640, 350, RgbOf(entries)));
+  ASSERT_EQ(read.status, ppp::PngStatus::kOk) << read.message;
+  EXPECT_EQ((Bytes(read.image.pixels.begin(), read.image.pixels.begin() + 18)),
+            (Bytes{15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 2, 2, 2, 2, 2, 1, 1, 0}));
+  EXPECT_EQ(read.image.pixels.back(), 0);
+  // White's ten pixels and black's others moved; entry 2 kept its number
+  // and entry 20 never had one of the sixteen.
+  EXPECT_EQ(read.recoloured, 10 + (ppp::kPixels - 17));
+  EXPECT_EQ(read.colours, 4u);
+  EXPECT_EQ(read.image.palette[1], (ppp::Rgb{9, 9, 9}));
+}
+
 TEST(ReadPngIndices, OtherPixelFormatsAreReadByTheirColours) {
   const ppp::Palette& ega = ppp::StandardPalette();
   struct Case {
@@ -234,6 +258,10 @@ TEST(ReadPngIndices, RefusesWhatCannotBeAPicture) {
     ppp::PngStatus status;
     std::vector<std::string> says;
   };
+  // Twenty colours in turn, so that the first sixteen come back after the
+  // seventeenth: each counts once.
+  Bytes twenty(ppp::kPixels * 3, 0);
+  for (size_t i = 0; i < ppp::kPixels; ++i) twenty[3 * i + 1] = static_cast<uint8_t>(10 * (i % 20));
   Bytes wide(800 * 600 * 3, 0);
   const Case cases[] = {
       {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, ppp::PngStatus::kNotPng, {"not a PNG"}},
@@ -241,6 +269,7 @@ TEST(ReadPngIndices, RefusesWhatCannotBeAPicture) {
       {"too wide", MakePng(PNG_FORMAT_RGB, wide, 800, 600), ppp::PngStatus::kWrongSize, {"800x600", "640x350"}},
       {"one row short", MakePng(PNG_FORMAT_RGB, Bytes(640 * 349 * 3), 640, 349), ppp::PngStatus::kWrongSize, {"640x349"}},
       {"too many colours", MakePng(PNG_FORMAT_RGB, many), ppp::PngStatus::kTooManyColours, {"18 colours", "16"}},
+      {"colours that come back", MakePng(PNG_FORMAT_RGB, twenty), ppp::PngStatus::kTooManyColours, {"has 20 colours"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
