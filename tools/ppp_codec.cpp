@@ -179,6 +179,8 @@ bool AssignIndices(std::vector<Source>& sources, bool taken[16]) {
 struct RowPass {
   bool indexed = false;
   std::vector<uint8_t> per_pixel;
+  std::array<uint32_t, 256> entry_pixels{};  // indexed: pixels of each entry
+  std::vector<uint8_t> entry_order;          // indexed: entries by first appearance
   std::vector<Source> sources;
   std::array<uint32_t, 16> keys{};  // the sources' pixels as PixelKey reads them
   uint32_t last = 0;
@@ -210,16 +212,24 @@ uint32_t PixelKey(const uint8_t* rgba) {
 void PixelPassRow(RowPass& p, int y, std::span<const uint8_t> row) {
   if (p.per_pixel.empty()) p.per_pixel.resize(kPixels);
   uint8_t* out = p.per_pixel.data() + static_cast<size_t>(y) * kWidth;
+  const uint8_t* in = row.data();
   if (p.indexed) {
     std::copy(row.begin(), row.end(), out);
+    std::array<uint8_t, 8> eight;  // eight pixels a read (each a checked access when fuzzing)
+    for (size_t x = 0; x < kWidth; x += eight.size()) {
+      std::memcpy(eight.data(), in + x, eight.size());
+      for (const uint8_t v : eight) {
+        if (p.entry_pixels[v]++ == 0) p.entry_order.push_back(v);
+      }
+    }
     return;
   }
-  const uint8_t* in = row.data();
   std::array<uint32_t, 16> keys = p.keys;
   size_t count = p.sources.size();
   size_t last = p.last;
+  const bool already_many = p.too_many;  // a row after the seventeenth colour
   size_t x = 0;
-  for (; x < kWidth && !p.too_many; ++x) {
+  for (; x < kWidth && !already_many; ++x) {
     const uint32_t key = PixelKey(in + 4 * x);
     if (count == 0 || key != keys[last]) {
       last = 0;
@@ -244,44 +254,27 @@ void PixelPassRow(RowPass& p, int y, std::span<const uint8_t> row) {
 
 // Sources of an indexed picture: one per palette entry used, in the order
 // of first appearance. Gives each entry's source (-1: not used).
-std::array<int, 256> PixelPassIndexed(RowPass& p, const std::vector<Rgb>& plte) {
+std::array<int, 256> SourcesOfEntries(RowPass& p, const std::vector<Rgb>& plte) {
   std::array<int, 256> entry_source;
   entry_source.fill(-1);
-  std::array<uint8_t, 8> eight;  // eight pixels a read (each a checked access when fuzzing)
-  for (size_t i = 0; i < kPixels; i += eight.size()) {
-    std::memcpy(eight.data(), p.per_pixel.data() + i, eight.size());
-    for (const uint8_t v : eight) {
-      if (entry_source[v] >= 0) continue;
-      entry_source[v] = static_cast<int>(p.sources.size());
-      p.sources.push_back({v < plte.size() ? plte[v] : Rgb{}, v < 16 ? v : -1});
-    }
+  for (const uint8_t v : p.entry_order) {
+    entry_source[v] = static_cast<int>(p.sources.size());
+    p.sources.push_back({v < plte.size() ? plte[v] : Rgb{}, v < 16 ? v : -1});
   }
   return entry_source;
 }
 
-// Each pixel's byte (its source, or its entry: `source_of`) becomes its
-// index; which of the sixteen are used, and how many pixels of an entry
-// below 16 got another index.
-void PixelPassIndices(RowPass& p, const std::array<int, 256>& source_of, PngResult& result, bool used[16]) {
+// Each pixel's byte (its source, or its entry: `source_of`) becomes its index.
+void PixelPassIndices(RowPass& p, const std::array<int, 256>& source_of) {
   std::array<uint8_t, 256> index_of{};
   for (size_t v = 0; v < 256; ++v) {
     if (source_of[v] >= 0) index_of[v] = static_cast<uint8_t>(p.sources[static_cast<size_t>(source_of[v])].index);
   }
-  std::array<uint32_t, 256> pixels_of{};
   std::array<uint8_t, 8> eight;
   for (size_t i = 0; i < kPixels; i += eight.size()) {
     std::memcpy(eight.data(), p.per_pixel.data() + i, eight.size());
-    for (uint8_t& v : eight) {
-      ++pixels_of[v];
-      v = index_of[v];
-    }
+    for (uint8_t& v : eight) v = index_of[v];
     std::memcpy(p.per_pixel.data() + i, eight.data(), eight.size());
-  }
-  for (size_t v = 0; v < 256; ++v) {
-    if (pixels_of[v] == 0) continue;
-    const Source& src = p.sources[static_cast<size_t>(source_of[v])];
-    used[src.index] = true;
-    if (src.preferred >= 0 && src.preferred != src.index) result.recoloured += pixels_of[v];
   }
 }
 
@@ -327,7 +320,7 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
   }
   std::array<int, 256> source_of;  // of a pixel's byte
   if (s.indexed) {
-    source_of = PixelPassIndexed(pass, plte);
+    source_of = SourcesOfEntries(pass, plte);
   } else {
     for (size_t v = 0; v < 256; ++v) source_of[v] = v < pass.sources.size() ? static_cast<int>(v) : -1;
   }
@@ -355,8 +348,15 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
     }
   }
   result.image.palette = palette;
+  // Every source stands for some pixels; an entry below 16 whose pixels got
+  // another index counts them.
   bool used[16] = {};
-  PixelPassIndices(pass, source_of, result, used);
+  for (const Source& src : sources) used[src.index] = true;
+  for (const uint8_t v : pass.entry_order) {
+    const Source& src = sources[static_cast<size_t>(source_of[v])];
+    if (src.preferred >= 0 && src.preferred != src.index) result.recoloured += pass.entry_pixels[v];
+  }
+  PixelPassIndices(pass, source_of);
   result.image.pixels = std::move(pass.per_pixel);
   result.colours = static_cast<size_t>(std::count(std::begin(used), std::end(used), true));
   return result;
