@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "kit/graphics.h"
 
@@ -31,38 +32,30 @@ void StoreRun(RowBuffer& row, unsigned x, uint8_t value) {
   for (unsigned i = 0; i < kRunSpan; i += 8) std::memcpy(row.data() + x + i, &eight, 8);
 }
 
-// Pixels x, x + 8, x + 16, ... of the first `count` of row y, where x is
-// `bit`; with the bit fixed the compiler knows each pixel's mask and byte.
-template <unsigned bit>
-void PaintEighth(Kit& k, unsigned y, const std::array<uint16_t, kRowWidth>& row, unsigned count) {
+// The eight pixels of one byte of video memory, x0 to x0 + 7 of row y,
+// each through the controller as PutPixelDirect paints it (they are on the
+// screen). The compiler sees all eight reach the same word, so the word
+// stays in a register from the first pixel's read to the last one's write.
+template <unsigned... bit>
+MEROK_HOT_PATH void PaintByte(Kit& k, unsigned x0, unsigned y, const uint16_t* pixels,
+                              std::integer_sequence<unsigned, bit...>) {
+  const auto offset = static_cast<uint16_t>(y * pc::kBytesPerRow + x0 / 8);
+  (PutPixelAt(k, offset, static_cast<uint8_t>(0x80 >> bit), static_cast<uint8_t>(pixels[bit])), ...);
+}
+
+// Paints the first `count` pixels of row y.
+void PaintRow(Kit& k, unsigned y, const RowBuffer& bytes, unsigned count) {
   // Bounds the compiler can see: every pixel is on the screen.
   if (y >= kRowCount) return;
   count = std::min(count, kRowWidth);
-  for (unsigned byte = 0; 8 * byte + bit < count; ++byte) {
-    PutPixelDirect(k, static_cast<int16_t>(8 * byte + bit), static_cast<int16_t>(y),
-                   static_cast<uint8_t>(row[8 * byte + bit]));
-  }
-}
-
-// Paints the first `count` pixels of row y. Every pixel of a picture is
-// painted once, so their order does not change the picture: a row goes
-// pixels 0, 8, 16, ... first, then 1, 9, 17, ..., so that neighbouring
-// pixels, which share a byte of video memory, are never painted one right
-// after the other, where each would wait for the write before it.
-void PaintRow(Kit& k, unsigned y, const RowBuffer& bytes, unsigned count) {
   // The pixels are read as 16-bit values while painting: a byte-typed read
   // might, for all the compiler knows, read the adapter's registers, and
   // would pin their stores inside the loop.
   std::array<uint16_t, kRowWidth> row;
   std::copy_n(bytes.begin(), kRowWidth, row.begin());
-  PaintEighth<0>(k, y, row, count);
-  PaintEighth<1>(k, y, row, count);
-  PaintEighth<2>(k, y, row, count);
-  PaintEighth<3>(k, y, row, count);
-  PaintEighth<4>(k, y, row, count);
-  PaintEighth<5>(k, y, row, count);
-  PaintEighth<6>(k, y, row, count);
-  PaintEighth<7>(k, y, row, count);
+  unsigned x = 0;
+  for (; x + 8 <= count; x += 8) PaintByte(k, x, y, row.data() + x, std::make_integer_sequence<unsigned, 8>());
+  for (; x < count; ++x) PutPixelDirect(k, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint8_t>(row[x]));
 }
 
 // The run-length decoder: rows are filled in a buffer and painted whole.

@@ -15,16 +15,10 @@ void SetDacPalette(Kit& k);
 // Returns at the start of the next vertical retrace.
 void WaitRetrace(Kit& k);
 
-// One pixel straight into video memory through the graphics controller: bit
-// mask and write mode 2 set, the latches loaded by a read, the colour
-// written, the controller's defaults back. Inline, as it is drawn a whole
-// screen at a time.
-MEROK_HOT_PATH void PutPixelDirect(Kit& k, int16_t x, int16_t y, uint8_t colour) {
-  // Unsigned comparison: a negative coordinate is off the screen too.
-  const unsigned column = static_cast<uint16_t>(x), row = static_cast<uint16_t>(y);
-  if (row > 349 || column > 639) return;
-  const auto offset = static_cast<uint16_t>(row * pc::kBytesPerRow + column / 8);
-  const auto mask = static_cast<uint16_t>(0x80 >> (column % 8));
+// The graphics controller's sequence for one pixel: bit mask and write
+// mode 2 set, the latches loaded by a read of the byte at `offset`, the
+// colour written, the controller's defaults back.
+MEROK_HOT_PATH void PutPixelAt(Kit& k, uint16_t offset, uint8_t mask, uint8_t colour) {
   pc::Machine& m = k.pc;
   m.OutW(pc::kGraphicsPort, static_cast<uint16_t>((mask << 8) | pc::kGcBitMask));
   m.OutW(pc::kGraphicsPort, static_cast<uint16_t>((2 << 8) | pc::kGcMode));
@@ -32,6 +26,17 @@ MEROK_HOT_PATH void PutPixelDirect(Kit& k, int16_t x, int16_t y, uint8_t colour)
   m.WriteVideo(offset, colour);
   m.OutW(pc::kGraphicsPort, static_cast<uint16_t>((0xFF << 8) | pc::kGcBitMask));
   m.OutW(pc::kGraphicsPort, static_cast<uint16_t>((0 << 8) | pc::kGcMode));
+}
+
+// One pixel straight into video memory through the graphics controller;
+// nothing for a pixel off the screen. Inline, as it is drawn a whole screen
+// at a time.
+MEROK_HOT_PATH void PutPixelDirect(Kit& k, int16_t x, int16_t y, uint8_t colour) {
+  // Unsigned comparison: a negative coordinate is off the screen too.
+  const unsigned column = static_cast<uint16_t>(x), row = static_cast<uint16_t>(y);
+  if (row > 349 || column > 639) return;
+  PutPixelAt(k, static_cast<uint16_t>(row * pc::kBytesPerRow + column / 8), static_cast<uint8_t>(0x80 >> (column % 8)),
+             colour);
 }
 
 }  // namespace kit

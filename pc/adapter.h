@@ -257,13 +257,15 @@ class Adapter {
 
   std::array<PlaneWord, 65536> memory_;  // cleared by the mode set in the constructor
   PlaneWord latches_ = 0;
-  // The registers are kept wider than their eight bits: stores of a byte
-  // type may alias anything, which would keep the compiler from holding
-  // the adapter's address and state in registers across a run of pixels.
-  std::array<unsigned, 16> gc_{};
-  unsigned gc_index_ = 0;
-  unsigned seq_index_ = 0;
-  unsigned map_mask_ = 0x0F;
+  // The registers have a type of their own: not a byte type, whose stores
+  // may alias anything, and not the planes' word type, whose stores may
+  // alias the registers. Either would keep the compiler from holding the
+  // adapter's state in registers across a run of pixels.
+  using Register = uint16_t;
+  std::array<Register, 16> gc_{};
+  Register gc_index_ = 0;
+  Register seq_index_ = 0;
+  Register map_mask_ = 0x0F;
   std::array<uint8_t, 16> attribute_{};
   std::array<std::array<uint8_t, 3>, 256> dac_{};
   uint64_t generation_ = 0;
