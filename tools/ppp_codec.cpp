@@ -198,13 +198,18 @@ void PixelPassCount(RowPass& p, uint32_t key) {
   word |= bit;
 }
 
-// An RGBA pixel's colour as one number (alpha is ignored), read at once:
-// the same for the same colour, different for different ones.
-uint32_t PixelKey(const uint8_t* rgba) {
-  uint32_t word;
-  std::memcpy(&word, rgba, 4);
-  return std::endian::native == std::endian::little ? word & 0x00FFFFFFu : word >> 8;
+// An RGBA pixel's colour as one number (alpha is ignored), from the pixel's
+// four bytes read as one word: the same for the same colour, different for
+// different ones.
+uint32_t PixelKey(uint32_t rgba) {
+  return std::endian::native == std::endian::little ? rgba & 0x00FFFFFFu : rgba >> 8;
 }
+
+// Eight pixels of a row are read at once (each read is a checked access
+// when fuzzing).
+constexpr size_t kBlock = 8;
+static_assert(kWidth % kBlock == 0);
+using Block = std::array<uint32_t, kBlock>;
 
 // One row. Colours are looked up in the short list of sources, starting
 // with the one the pixel before had. The state is worked on in locals: the
@@ -215,41 +220,56 @@ void PixelPassRow(RowPass& p, int y, std::span<const uint8_t> row) {
   const uint8_t* in = row.data();
   if (p.indexed) {
     std::copy(row.begin(), row.end(), out);
-    std::array<uint8_t, 8> eight;  // eight pixels a read (each a checked access when fuzzing)
-    for (size_t x = 0; x < kWidth; x += eight.size()) {
-      std::memcpy(eight.data(), in + x, eight.size());
-      for (const uint8_t v : eight) {
+    std::array<uint8_t, kBlock> entries;
+    for (size_t x = 0; x < kWidth; x += kBlock) {
+      std::memcpy(entries.data(), in + x, kBlock);
+      for (const uint8_t v : entries) {
         if (p.entry_pixels[v]++ == 0) p.entry_order.push_back(v);
       }
     }
     return;
   }
-  std::array<uint32_t, 16> keys = p.keys;
-  size_t count = p.sources.size();
-  size_t last = p.last;
-  const bool already_many = p.too_many;  // a row after the seventeenth colour
+  Block pixels;
   size_t x = 0;
-  for (; x < kWidth && !already_many; ++x) {
-    const uint32_t key = PixelKey(in + 4 * x);
-    if (count == 0 || key != keys[last]) {
-      last = 0;
-      while (last < count && keys[last] != key) ++last;
-      if (last == count) {
-        if (count == 16) {
-          p.too_many = true;
-          for (const uint32_t k : keys) PixelPassCount(p, k);
-          break;
+  if (!p.too_many) {
+    std::array<uint32_t, 16> keys = p.keys;
+    size_t count = p.sources.size();
+    size_t last = p.last;
+    std::array<uint8_t, kBlock> sources;
+    for (; x < kWidth; x += kBlock) {
+      std::memcpy(pixels.data(), in + 4 * x, sizeof pixels);
+      for (size_t i = 0; i < kBlock; ++i) {
+        const uint32_t key = PixelKey(pixels[i]);
+        if (count == 0 || key != keys[last]) {
+          last = 0;
+          while (last < count && keys[last] != key) ++last;
+          if (last == count) {
+            if (count == 16) {
+              // A seventeenth colour: from here on the colours are counted.
+              p.too_many = true;
+              for (const uint32_t k : keys) PixelPassCount(p, k);
+              for (; i < kBlock; ++i) PixelPassCount(p, PixelKey(pixels[i]));
+              break;
+            }
+            keys[count++] = key;
+            p.sources.push_back({{in[4 * (x + i)], in[4 * (x + i) + 1], in[4 * (x + i) + 2]}});
+          }
         }
-        keys[count++] = key;
-        p.sources.push_back({{in[4 * x], in[4 * x + 1], in[4 * x + 2]}});
+        sources[i] = static_cast<uint8_t>(last);
       }
+      if (p.too_many) {
+        x += kBlock;
+        break;
+      }
+      std::memcpy(out + x, sources.data(), kBlock);
     }
-    out[x] = static_cast<uint8_t>(last);
+    p.keys = keys;
+    p.last = static_cast<uint32_t>(last);
   }
-  p.keys = keys;
-  p.last = static_cast<uint32_t>(last);
-  if (!p.too_many) return;
-  for (; x < kWidth; ++x) PixelPassCount(p, PixelKey(in + 4 * x));
+  for (; x < kWidth; x += kBlock) {
+    std::memcpy(pixels.data(), in + 4 * x, sizeof pixels);
+    for (const uint32_t rgba : pixels) PixelPassCount(p, PixelKey(rgba));
+  }
 }
 
 // Sources of an indexed picture: one per palette entry used, in the order
