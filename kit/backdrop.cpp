@@ -63,61 +63,69 @@ class Decoder {
  public:
   explicit Decoder(Kit& k) : k_(k) {}
 
-  bool done() const { return y_ == kRowCount; }
+  bool done() const { return at_.y == kRowCount; }
 
   // The bytes of one block of the file, in order.
   void Feed(const uint8_t* data, size_t size) {
+    // The position is worked on in a local: the buffer's byte stores could,
+    // for all the compiler knows, change a member.
+    Position at = at_;
     size_t i = 0;
-    if (pending_ != 0 && size != 0 && !done()) {
+    if (pending_ != 0 && size != 0 && at.y != kRowCount) {
       // The value of a count byte that ended the block before.
-      Put(pending_, data[0]);
+      Put(at, pending_, data[0]);
       pending_ = 0;
       i = 1;
     }
     // Whole tokens: a single pixel, a count byte with its value, or a count
     // byte of zero, which stands alone.
-    while (i + 1 < size && !done()) {
+    while (i + 1 < size && at.y != kRowCount) {
       const uint8_t b = data[i];
       const bool counted = b >= 0xC0;
       const unsigned count = counted ? b & 0x3Fu : 1u;
-      Put(count, counted ? data[i + 1] : b);
+      Put(at, count, counted ? data[i + 1] : b);
       i += (counted && count != 0) ? 2 : 1;
     }
-    if (i < size && !done()) {
+    if (i < size && at.y != kRowCount) {
       // The block's last byte.
       const uint8_t b = data[i];
       if (b >= 0xC0) {
         pending_ = b & 0x3F;
       } else {
-        Put(1, b);
+        Put(at, 1, b);
       }
     }
+    at_ = at;
   }
 
   // A row the data left unfinished (the file ended, or a run carried it
   // past its end) shows the pixels it got.
   void Finish() {
-    if (!done()) PaintRow(k_, y_, row_, std::min(x_, kRowWidth));
+    if (!done()) PaintRow(k_, at_.y, row_, std::min(at_.x, kRowWidth));
   }
 
  private:
+  struct Position {
+    unsigned x = 0, y = 0;
+  };
+
   // count pixels of this value at the current column.
-  void Put(unsigned count, uint8_t value) {
-    StoreRun(row_, x_, value);
-    x_ += count;
-    if (x_ < kRowWidth) return;
-    if (x_ == kRowWidth) {
-      PaintRow(k_, y_, row_, kRowWidth);
-      x_ = 0;
-      ++y_;
+  void Put(Position& at, unsigned count, uint8_t value) {
+    StoreRun(row_, at.x, value);
+    at.x += count;
+    if (at.x < kRowWidth) return;
+    if (at.x == kRowWidth) {
+      PaintRow(k_, at.y, row_, kRowWidth);
+      at.x = 0;
+      ++at.y;
     } else {
-      x_ = kPastRowEnd;
+      at.x = kPastRowEnd;
     }
   }
 
   Kit& k_;
   RowBuffer row_{};
-  unsigned x_ = 0, y_ = 0;
+  Position at_;
   unsigned pending_ = 0;  // count of a count byte still waiting for its value byte
 };
 
