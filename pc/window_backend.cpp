@@ -24,6 +24,7 @@
 #include "pc/window_presenter.h"
 #include "pc/window_speaker.h"
 #include "pc/window_view.h"
+#include "pc/x_errors.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds. The session bus library that SDL uses for input methods
@@ -159,6 +160,7 @@ bool WindowBackend::CreateWindow() {
       SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
       SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
+    IgnoreMessagesToGoneWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_ = true;
   }
