@@ -52,14 +52,7 @@ ci_window_run() {  # PROGRAM COMMAND...: COMMAND starts PROGRAM in a window
   echo "ci: starting in a window: $*"
   MEROK_MUTE=1 "$@" &
   pid=$!
-  # A busy display may refuse a connection now and then: ask again.
-  window=
-  for _ in 1 2 3; do
-    window=$(timeout 1200 xdotool search --sync --name "^$program\$" | head -n 1) || true
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 1
-  done
+  window=$(timeout 1200 xdotool search --sync --name "^$program\$" | head -n 1) || true
   [ -n "$window" ] || { echo "ci: no $program window appeared"; kill "$pid" 2>/dev/null; return 1; }
   # The picture is revealed: a blacked-out screen shows one colour.
   for _ in $(seq 1 100); do

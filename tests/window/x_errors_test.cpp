@@ -62,6 +62,10 @@ class WindowXErrors : public ::testing::Test {
 TEST_F(WindowXErrors, AMessageToAWindowAlreadyGoneEndsNothingWhileOpenOrAfterClosing) {
   EXPECT_EXIT(
       {
+        // While no client is connected the display resets and turns
+        // connections away: this one keeps it up once SDL has gone.
+        Display* keeper = XOpenDisplay(nullptr);
+        if (!keeper) std::exit(3);
         {
           auto backend = MakeWindowBackend(settings_);
           Machine m(*backend, config_);
@@ -71,6 +75,7 @@ TEST_F(WindowXErrors, AMessageToAWindowAlreadyGoneEndsNothingWhileOpenOrAfterClo
         // The window is closed and SDL's video shut down: the handler SDL
         // put back is read now.
         SendOnAConnectionOfItsOwn(GoneWindow());
+        XCloseDisplay(keeper);
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
