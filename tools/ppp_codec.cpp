@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "pc/ega_colours.h"
@@ -173,103 +174,190 @@ bool AssignIndices(std::vector<Source>& sources, bool taken[16]) {
 // What is kept of a picture as its rows are read: a byte a pixel (its
 // palette entry, or for any other PNG its source) and, once a seventeenth
 // colour turned up, only the number of colours: a bit for each of the 2^24,
-// in blocks of 2^16 made as they are needed (small blocks are also reused
-// from one picture to the next by the allocator, where one 2 MB block would
-// be fresh memory each time).
+// in blocks of 2^16 made as they are needed. The bytes are kept in bands of
+// rows, and the bits in blocks, small enough for the allocator to reuse from
+// one picture to the next, where one large block would be fresh memory to
+// clear each time; a picture with too many colours keeps no bytes at all.
+constexpr size_t kBandRows = 35;
+constexpr size_t kBandBytes = kBandRows * kWidth;
+static_assert(kHeight % kBandRows == 0);
+
 struct RowPass {
   bool indexed = false;
-  std::vector<uint8_t> per_pixel;
+  std::array<std::vector<uint8_t>, kHeight / kBandRows> bands;
   std::array<uint32_t, 256> entry_pixels{};  // indexed: pixels of each entry
   std::vector<uint8_t> entry_order;          // indexed: entries by first appearance
   std::vector<Source> sources;
   std::array<uint32_t, 16> keys{};  // the sources' pixels as PixelKey reads them
   uint32_t last = 0;
   bool too_many = false;
-  std::array<std::vector<uint64_t>, 256> seen;  // once too many
-  size_t colours = 0;                           // the bits set in seen
+  std::array<std::unique_ptr<uint64_t[]>, 256> seen;  // once too many
+  size_t colours = 0;                                 // the bits set in seen
 };
 
-void PixelPassCount(RowPass& p, uint32_t key) {
-  std::vector<uint64_t>& block = p.seen[(key >> 16) & 0xFF];
-  if (block.empty()) block.resize(1024);
-  uint64_t& word = block[(key >> 6) & 1023];
-  const uint64_t bit = uint64_t{1} << (key & 63);
-  if ((word & bit) == 0) ++p.colours;
+// Where row y's bytes go.
+uint8_t* PixelPassBytes(RowPass& p, int y) {
+  std::vector<uint8_t>& band = p.bands[static_cast<size_t>(y) / kBandRows];
+  if (band.empty()) band.resize(kBandBytes);
+  return band.data() + static_cast<size_t>(y) % kBandRows * kWidth;
+}
+
+// A colour's eight bits of a channel, spread to every third bit.
+constexpr uint32_t Spread(uint32_t v) {
+  v &= 0xFF;
+  v = (v | v << 8) & 0x00F00Fu;
+  v = (v | v << 4) & 0x0C30C3u;
+  v = (v | v << 2) & 0x249249u;
+  return v;
+}
+
+// Counts a colour (a key) into `seen`; `colours` is p.colours worked on in a
+// local. The bit is found by the channels' bits interleaved, their high bits
+// on top, so that like colours (most neighbours in a picture) share a block
+// and its cache lines.
+[[gnu::always_inline]] inline void PixelPassCount(RowPass& p, uint32_t key, size_t& colours) {
+  const uint32_t at = Spread(key) | Spread(key >> 8) << 1 | Spread(key >> 16) << 2;
+  std::unique_ptr<uint64_t[]>& block = p.seen[at >> 16];
+  if (!block) block = std::make_unique<uint64_t[]>(1024);
+  uint64_t& word = block[(at >> 6) & 1023];
+  const uint64_t bit = uint64_t{1} << (at & 63);
+  colours += (word & bit) == 0;
   word |= bit;
 }
 
-// An RGBA pixel's colour as one number (alpha is ignored), from the pixel's
-// four bytes read as one word: the same for the same colour, different for
-// different ones.
+// A pixel's colour as one number (alpha is ignored), from its four bytes
+// read as one word: the same for the same colour, different for different
+// ones.
 uint32_t PixelKey(uint32_t rgba) {
   return std::endian::native == std::endian::little ? rgba & 0x00FFFFFFu : rgba >> 8;
 }
 
-// Eight pixels of a row are read at once (each read is a checked access
-// when fuzzing).
-constexpr size_t kBlock = 8;
-static_assert(kWidth % kBlock == 0);
-using Block = std::array<uint32_t, kBlock>;
+// Where the i-th of eight bytes read as one word lies in it.
+constexpr int ByteShift(size_t i) {
+  return static_cast<int>(std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i);
+}
 
-// One row. Colours are looked up in the short list of sources, starting
-// with the one the pixel before had. The state is worked on in locals: the
-// row's bytes could otherwise alias it.
+// Pixels x and x + 1 of an RGBA row, read as one word (each read is a
+// checked access when fuzzing): their keys.
+std::array<uint32_t, 2> PixelKeys(const uint8_t* in, size_t x) {
+  uint64_t two;
+  std::memcpy(&two, in + 4 * x, sizeof two);
+  const auto first = static_cast<uint32_t>(two), second = static_cast<uint32_t>(two >> 32);
+  if constexpr (std::endian::native == std::endian::little) return {PixelKey(first), PixelKey(second)};
+  return {PixelKey(second), PixelKey(first)};
+}
+
+// Pixels x and x + 1 of an RGBA row as one word without their alpha: the
+// same word for two pixels of the same two colours.
+uint64_t PixelPair(const uint8_t* in, size_t x) {
+  constexpr uint64_t kColour =
+      std::endian::native == std::endian::little ? 0x00FFFFFF00FFFFFFu : 0xFFFFFF00FFFFFF00u;
+  uint64_t two;
+  std::memcpy(&two, in + 4 * x, sizeof two);
+  return two & kColour;
+}
+
+// The pair of two pixels of the colour `key` (~0u, no key: a pair no pixels
+// make).
+uint64_t PairOf(uint32_t key) {
+  if (key == ~0u) return ~uint64_t{0};
+  const uint64_t one = std::endian::native == std::endian::little ? key : uint64_t{key} << 8;
+  return one | one << 32;
+}
+
+// Pixels from `from` to the end of an RGBA row, counted (a pixel like the
+// one before it is counted already).
+void PixelPassCountRest(RowPass& p, const uint8_t* in, size_t from) {
+  size_t colours = p.colours;
+  uint32_t before = ~0u;  // no key
+  for (size_t x = from; x < kWidth; ++x) {
+    const uint32_t key = PixelKeys(in, x & ~size_t{1})[x & 1];
+    if (key != before) PixelPassCount(p, key, colours);
+    before = key;
+  }
+  p.colours = colours;
+}
+
+// One row of an indexed picture: its entries as they are, and the pixels of
+// each entry counted a run at a time.
+void PixelPassIndexedRow(RowPass& p, int y, std::span<const uint8_t> row) {
+  std::copy(row.begin(), row.end(), PixelPassBytes(p, y));
+  auto add = [&p](uint8_t entry, uint32_t pixels) {
+    if (p.entry_pixels[entry] == 0) p.entry_order.push_back(entry);
+    p.entry_pixels[entry] += pixels;
+  };
+  uint8_t entry = row[0];
+  uint32_t run = 0;
+  for (size_t x = 0; x < kWidth; x += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, row.data() + x, sizeof eight);
+    for (size_t i = 0; i < 8; ++i) {
+      const auto v = static_cast<uint8_t>(eight >> ByteShift(i));
+      if (v != entry) {
+        add(entry, run);
+        entry = v;
+        run = 0;
+      }
+      ++run;
+    }
+  }
+  add(entry, run);
+}
+
+// One row of any other picture. Colours are looked up in the short list of
+// sources, starting with the one the pixel before had; eight pixels'
+// sources are stored at once. The state is worked on in locals: the row's
+// bytes could otherwise alias it.
 void PixelPassRow(RowPass& p, int y, std::span<const uint8_t> row) {
-  if (p.per_pixel.empty()) p.per_pixel.resize(kPixels);
-  uint8_t* out = p.per_pixel.data() + static_cast<size_t>(y) * kWidth;
+  if (p.indexed) return PixelPassIndexedRow(p, y, row);
   const uint8_t* in = row.data();
-  if (p.indexed) {
-    std::copy(row.begin(), row.end(), out);
-    std::array<uint8_t, kBlock> entries;
-    for (size_t x = 0; x < kWidth; x += kBlock) {
-      std::memcpy(entries.data(), in + x, kBlock);
-      for (const uint8_t v : entries) {
-        if (p.entry_pixels[v]++ == 0) p.entry_order.push_back(v);
+  if (p.too_many) return PixelPassCountRest(p, in, 0);
+  uint8_t* out = PixelPassBytes(p, y);
+  std::array<uint32_t, 16> keys = p.keys;
+  size_t count = p.sources.size();
+  size_t last = p.last;
+  uint32_t last_key = count == 0 ? ~0u : keys[last];  // ~0u is no key
+  uint64_t sources = 0;
+  // Gives pixel x its source; false at a seventeenth colour.
+  auto place = [&](uint32_t key, size_t x) {
+    if (key != last_key) {
+      last = 0;
+      while (last < count && keys[last] != key) ++last;
+      if (last == count) {
+        if (count == 16) return false;
+        keys[count++] = key;
+        const uint8_t* rgb = in + 4 * x;
+        p.sources.push_back({{rgb[0], rgb[1], rgb[2]}});
+      }
+      last_key = key;
+    }
+    sources |= uint64_t{last} << ByteShift(x % 8);
+    return true;
+  };
+  for (size_t x = 0; x < kWidth; x += 8) {
+    // Eight pixels of the colour before: the run goes on.
+    const uint64_t run = PairOf(last_key);
+    if (((PixelPair(in, x) ^ run) | (PixelPair(in, x + 2) ^ run) | (PixelPair(in, x + 4) ^ run) |
+         (PixelPair(in, x + 6) ^ run)) == 0) {
+      sources = last * 0x0101010101010101u;
+      std::memcpy(out + x, &sources, sizeof sources);
+      continue;
+    }
+    sources = 0;
+    for (size_t i = x; i < x + 8; i += 2) {
+      const std::array<uint32_t, 2> two = PixelKeys(in, i);
+      const size_t at = place(two[0], i) ? (place(two[1], i + 1) ? kWidth : i + 1) : i;
+      if (at < kWidth) {
+        // A seventeenth colour: from here on the colours are counted.
+        p.too_many = true;
+        for (const uint32_t k : keys) PixelPassCount(p, k, p.colours);
+        return PixelPassCountRest(p, in, at);
       }
     }
-    return;
+    std::memcpy(out + x, &sources, sizeof sources);
   }
-  Block pixels;
-  size_t x = 0;
-  if (!p.too_many) {
-    std::array<uint32_t, 16> keys = p.keys;
-    size_t count = p.sources.size();
-    size_t last = p.last;
-    std::array<uint8_t, kBlock> sources;
-    for (; x < kWidth; x += kBlock) {
-      std::memcpy(pixels.data(), in + 4 * x, sizeof pixels);
-      for (size_t i = 0; i < kBlock; ++i) {
-        const uint32_t key = PixelKey(pixels[i]);
-        if (count == 0 || key != keys[last]) {
-          last = 0;
-          while (last < count && keys[last] != key) ++last;
-          if (last == count) {
-            if (count == 16) {
-              // A seventeenth colour: from here on the colours are counted.
-              p.too_many = true;
-              for (const uint32_t k : keys) PixelPassCount(p, k);
-              for (; i < kBlock; ++i) PixelPassCount(p, PixelKey(pixels[i]));
-              break;
-            }
-            keys[count++] = key;
-            p.sources.push_back({{in[4 * (x + i)], in[4 * (x + i) + 1], in[4 * (x + i) + 2]}});
-          }
-        }
-        sources[i] = static_cast<uint8_t>(last);
-      }
-      if (p.too_many) {
-        x += kBlock;
-        break;
-      }
-      std::memcpy(out + x, sources.data(), kBlock);
-    }
-    p.keys = keys;
-    p.last = static_cast<uint32_t>(last);
-  }
-  for (; x < kWidth; x += kBlock) {
-    std::memcpy(pixels.data(), in + 4 * x, sizeof pixels);
-    for (const uint32_t rgba : pixels) PixelPassCount(p, PixelKey(rgba));
-  }
+  p.keys = keys;
+  p.last = static_cast<uint32_t>(last);
 }
 
 // Sources of an indexed picture: one per palette entry used, in the order
@@ -285,17 +373,23 @@ std::array<int, 256> SourcesOfEntries(RowPass& p, const std::vector<Rgb>& plte) 
 }
 
 // Each pixel's byte (its source, or its entry: `source_of`) becomes its index.
-void PixelPassIndices(RowPass& p, const std::array<int, 256>& source_of) {
+std::vector<uint8_t> PixelPassIndices(const RowPass& p, const std::array<int, 256>& source_of) {
   std::array<uint8_t, 256> index_of{};
   for (size_t v = 0; v < 256; ++v) {
     if (source_of[v] >= 0) index_of[v] = static_cast<uint8_t>(p.sources[static_cast<size_t>(source_of[v])].index);
   }
-  std::array<uint8_t, 8> eight;
-  for (size_t i = 0; i < kPixels; i += eight.size()) {
-    std::memcpy(eight.data(), p.per_pixel.data() + i, eight.size());
-    for (uint8_t& v : eight) v = index_of[v];
-    std::memcpy(p.per_pixel.data() + i, eight.data(), eight.size());
+  std::vector<uint8_t> indices(kPixels);
+  uint8_t* out = indices.data();
+  for (const std::vector<uint8_t>& band : p.bands) {
+    if (band.size() != kBandBytes) return {};  // a picture read whole has every row
+    for (size_t i = 0; i < kBandBytes; i += 8, out += 8) {
+      uint64_t eight, mapped = 0;
+      std::memcpy(&eight, band.data() + i, sizeof eight);
+      for (int k = 0; k < 64; k += 8) mapped |= uint64_t{index_of[(eight >> k) & 0xFF]} << k;
+      std::memcpy(out, &mapped, sizeof mapped);
+    }
   }
+  return indices;
 }
 
 }  // namespace
@@ -376,8 +470,7 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
     const Source& src = sources[static_cast<size_t>(source_of[v])];
     if (src.preferred >= 0 && src.preferred != src.index) result.recoloured += pass.entry_pixels[v];
   }
-  PixelPassIndices(pass, source_of);
-  result.image.pixels = std::move(pass.per_pixel);
+  result.image.pixels = PixelPassIndices(pass, source_of);
   result.colours = static_cast<size_t>(std::count(std::begin(used), std::end(used), true));
   return result;
 }
@@ -415,12 +508,12 @@ std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& image) {
       image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
     return {};
   }
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, colormap)) return {};
-  std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), 0, colormap)) return {};
-  out.resize(size);
-  return out;
+  // Written once into room for the worst case, which libpng's bound makes
+  // always enough (asking for the size first would compress twice).
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+  const auto room = std::make_unique_for_overwrite<uint8_t[]>(size);
+  if (!png_image_write_to_memory(&png, room.get(), &size, 0, image.pixels.data(), 0, colormap)) return {};
+  return std::vector<uint8_t>(room.get(), room.get() + size);
 }
 
 // ---- Files ----

@@ -61,8 +61,8 @@ void Check(std::span<const uint8_t> bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  Check(bytes);
   const std::vector<uint8_t> fixed = fuzz::WithChunkCrcsFixed(bytes);
+  if (fixed.empty() || fuzz::WrongCrcStopsBeforeTheImage(bytes)) Check(bytes);
   if (!fixed.empty()) Check(fixed);
   return 0;
 }

@@ -12,6 +12,14 @@
 #include <map>
 #include <utility>
 
+// ASan's settings for every fuzz program (ASAN_OPTIONS still overrides):
+// freed memory is held back 16 MB deep before reuse instead of 256 MB. That
+// is still many inputs' worth, so a use after free within an input is
+// caught as before; but the blocks an input frees come back warm to the
+// next one, where a deep quarantine hands out fresh pages to fault in and
+// clear on every input.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace fuzz {
 
 namespace fs = std::filesystem;

@@ -7,7 +7,9 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <map>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,66 @@ TEST(ReadPngIndices, OtherPixelFormatsAreReadByTheirColours) {
     ASSERT_EQ(read.status, ppp::PngStatus::kOk) << read.message;
     EXPECT_EQ(Bytes(read.image.pixels.begin(), read.image.pixels.begin() + static_cast<std::ptrdiff_t>(c.first.size())), c.first);
     for (uint8_t v : c.first) EXPECT_EQ(read.image.palette[v], ega[v]);
+  }
+}
+
+// Pictures whose colours come in runs of every length, with the
+// seventeenth colour at each kind of place in a row: the answer is what
+// looking at every pixel gives. An accepted picture gives pixels of one
+// colour one index, of two colours two, and each index its colour; a
+// refused one counts its colours exactly.
+TEST(ReadPngIndices, RunsAndTheSeventeenthColourAnywhereGiveWhatEveryPixelSays) {
+  auto colour = [](uint32_t n) { return ppp::Rgb{static_cast<uint8_t>(n * 37), static_cast<uint8_t>(n >> 3), 200}; };
+  // Sixteen colours in runs of 1 to 23 pixels, across blocks and rows.
+  std::vector<ppp::Rgb> sixteen;
+  for (uint32_t run = 0; sixteen.size() < ppp::kPixels; ++run) {
+    sixteen.insert(sixteen.end(), std::min<size_t>(1 + run % 23, ppp::kPixels - sixteen.size()), colour(run % 16));
+  }
+  // The sixteen, then one more colour at pixel `at`.
+  auto seventeenth_at = [&](size_t at) {
+    std::vector<ppp::Rgb> pixels = sixteen;
+    pixels[at] = colour(16);
+    return pixels;
+  };
+  // Many colours, each in a run and coming back now and then.
+  std::vector<ppp::Rgb> many(ppp::kPixels);
+  for (size_t i = 0; i < ppp::kPixels; ++i) many[i] = colour(static_cast<uint32_t>((i / 3) % 1000 + (i % 7 == 0 ? 5000 : 0)));
+  struct Case {
+    const char* name;
+    std::vector<ppp::Rgb> pixels;
+  };
+  const Case cases[] = {
+      {"sixteen in runs", sixteen},
+      {"a seventeenth first in its block", seventeenth_at(640 * 3 + 8)},
+      {"a seventeenth at an odd place", seventeenth_at(640 * 3 + 13)},
+      {"a seventeenth after a long run", seventeenth_at(640 * 9 + 253)},
+      {"a seventeenth at the last pixel", seventeenth_at(ppp::kPixels - 1)},
+      {"many colours", many},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<uint32_t, size_t> first;  // each colour's first pixel
+    for (size_t i = 0; i < c.pixels.size(); ++i) {
+      const ppp::Rgb& p = c.pixels[i];
+      first.emplace(uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b, i);
+    }
+    const ppp::PngResult read = ppp::ReadPngIndices(MakePng(PNG_FORMAT_RGB, RgbOf(c.pixels)));
+    if (first.size() > 16) {
+      EXPECT_EQ(read.status, ppp::PngStatus::kTooManyColours);
+      EXPECT_EQ(read.colours, first.size());
+      EXPECT_EQ(read.message, "has " + std::to_string(first.size()) + " colours; at most 16 fit");
+      continue;
+    }
+    ASSERT_EQ(read.status, ppp::PngStatus::kOk) << read.message;
+    ASSERT_EQ(read.image.pixels.size(), ppp::kPixels);
+    std::set<uint8_t> indices;
+    for (const auto& [key, at] : first) indices.insert(read.image.pixels[at]);
+    EXPECT_EQ(indices.size(), first.size());
+    for (size_t i = 0; i < ppp::kPixels; ++i) {
+      ASSERT_EQ(read.image.palette[read.image.pixels[i]], c.pixels[i]) << "pixel " << i;
+      const ppp::Rgb& p = c.pixels[i];
+      ASSERT_EQ(read.image.pixels[i], read.image.pixels[first.at(uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b)]);
+    }
   }
 }
 
