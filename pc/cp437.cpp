@@ -27,8 +27,8 @@ std::optional<uint8_t> Cp437FromUnicode(char32_t c) {
 
 char32_t UnicodeFromCp437(uint8_t code) { return code < 128 ? code : kUpper[code - 128]; }
 
-std::string Cp437FromUtf8(std::string_view utf8) {
-  std::string out;
+std::u32string DecodeUtf8(std::string_view utf8) {
+  std::u32string out;
   size_t i = 0;
   while (i < utf8.size()) {
     const auto b = static_cast<uint8_t>(utf8[i]);
@@ -45,8 +45,29 @@ std::string Cp437FromUtf8(std::string_view utf8) {
       c = (c << 6) | (cont & 0x3F);
     }
     i += valid ? static_cast<size_t>(extra) + 1 : 1;
-    if (!valid) continue;
+    if (valid) out.push_back(c);
+  }
+  return out;
+}
+
+std::string Cp437FromUtf8(std::string_view utf8) {
+  std::string out;
+  for (char32_t c : DecodeUtf8(utf8)) {
     if (auto code = Cp437FromUnicode(c)) out.push_back(static_cast<char>(*code));
+  }
+  return out;
+}
+
+std::string Cp437FromTyped(std::string_view utf8) {
+  std::string out;
+  for (char32_t c : DecodeUtf8(utf8)) {
+    if (c == U'\u00B6') {
+      out.push_back('\x14');
+    } else if (c == U'\u00A7') {
+      out.push_back('\x15');
+    } else if (c >= 0x20 && c != 0x7F) {  // control characters are keys, not text
+      if (auto code = Cp437FromUnicode(c)) out.push_back(static_cast<char>(*code));
+    }
   }
   return out;
 }

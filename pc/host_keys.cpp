@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "pc/cp437.h"
+
 
 namespace pc {
 
@@ -130,7 +132,37 @@ std::optional<Key> CtrlKey(char c) {
   }
 }
 
+// Small letters for capitals, in ASCII and Latin-1: Shift does not make a
+// key's character another one.
+char32_t Small(char32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  return c;
+}
+
+// Whether the text a press typed with Ctrl or Alt held is text.
+bool TypedText(const HostPress& press) {
+  if (press.text.empty()) return false;
+  if (TypesTextWith(press.mods)) return true;
+  // The right Alt alone, where the host names the key's own character:
+  // AltGr typed the key's third character, a plain Alt typed its own.
+  if ((press.mods & hostmod::kRightAlt) && !(press.mods & hostmod::kCtrl)) {
+    const std::u32string typed = DecodeUtf8(press.text);
+    return !typed.empty() && Small(typed[0]) != Small(press.plain);
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<Key> KeysOfPress(KeyNames names, const HostPress& press) {
+  std::vector<Key> keys;
+  if (TypedText(press)) {
+    for (char c : Cp437FromTyped(press.text)) keys.push_back(Key{static_cast<uint8_t>(c), 0});
+  } else if (std::optional<Key> key = KeyFromName(names, press.name, press.mods)) {
+    keys.push_back(*key);
+  }
+  return keys;
+}
 
 bool TypesTextWith(uint16_t mods) {
   if (mods & hostmod::kAltGr) return true;

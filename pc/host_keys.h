@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "pc/keyboard.h"
 
@@ -38,6 +39,9 @@ constexpr uint8_t kAltTab = 165;
 namespace hostmod {
 constexpr uint16_t kShift = 1, kCtrl = 2, kAlt = 4, kNumLock = 8;
 constexpr uint16_t kAltGr = 16;  // a key that types the third character of a key top
+// Alt is held by the right Alt key alone. X11 reports AltGr so, on the
+// layouts that have one; on the others it is a plain Alt.
+constexpr uint16_t kRightAlt = 32;
 }  // namespace hostmod
 
 // Which host names a key by.
@@ -59,5 +63,23 @@ std::optional<Key> KeyFromName(KeyNames names, std::string_view name, uint16_t m
 // Ctrl or Alt alone turn a key into a control code or Alt code (or nothing),
 // never a character; AltGr (or Ctrl+Alt, as some systems give it) types text.
 bool TypesTextWith(uint16_t mods);
+
+// One key press as a host reports it.
+struct HostPress {
+  std::string_view name;  // the key's name, as for KeyFromName
+  uint16_t mods = 0;      // hostmod bits
+  std::string_view text;  // what the press typed, in UTF-8; empty for nothing
+  // The character the key types without modifiers, where the host says
+  // (SDL does); 0 where it does not, or the key types none on its own.
+  char32_t plain = 0;
+};
+
+// What the program reads of one press: the text it typed, in code page 437,
+// or else the key of its own (control codes, Alt keys, extended keys). Text
+// typed with Ctrl or Alt counts only where it is the key's third character:
+// with AltGr, Ctrl+Alt, or a right Alt that typed something other than the
+// key's own character. Otherwise the press is Ctrl or Alt with the key, and
+// never also the text.
+std::vector<Key> KeysOfPress(KeyNames names, const HostPress& press);
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "pc/host_keys.h"
 
@@ -20,10 +21,16 @@ namespace pc {
 // alone, keys the PC lacks and Alt+Enter (the window's own) give nothing.
 std::optional<Key> KeyFromSdl(SDL_Keycode key, uint16_t mod);
 
-// Whether the text input that follows a press with these modifiers is typed
-// text. Ctrl or Alt alone turn a key into a control code or Alt code (or
-// nothing), never a character; AltGr (Ctrl+Alt on some systems) types text.
-bool TypesText(uint16_t mod);
+// A key press as the window saw it. Its text, if it types any, comes in the
+// text input event right after it; KeysOfPress (pc/host_keys.h) decides.
+struct SdlPress {
+  std::string name;  // SDL's key name (its own buffer is overwritten by the next call)
+  uint16_t mods;     // hostmod bits
+  char32_t plain;    // the key's own character, 0 for a key without one
+
+  HostPress With(std::string_view text) const { return HostPress{name, mods, text, plain}; }
+};
+SdlPress PressFromSdl(SDL_Keycode key, uint16_t mod);
 
 // Alt+Enter: the window switches between a window and the full screen.
 bool IsFullscreenToggle(SDL_Keycode key, uint16_t mod);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/cp437.h"
 #include "pc/host_buttons.h"
 #include "pc/host_keys.h"
 #include "pc/machine.h"
@@ -184,12 +183,8 @@ bool WebBackend::PumpEvents(Machine& m) {
         Button(m, nums[4], type == kDown);
         break;
       case kKey: {
-        const uint16_t mods = static_cast<uint16_t>(nums[0]);
-        if (const std::optional<Key> key = KeyFromName(KeyNames::kBrowser, name, mods)) {
-          m.keyboard.Push(*key);
-        } else if (TypesTextWith(mods)) {
-          for (char c : Cp437FromUtf8(text)) m.keyboard.Push(Key{static_cast<uint8_t>(c), 0});
-        }
+        const HostPress press{name, static_cast<uint16_t>(nums[0]), text};
+        for (const Key& key : KeysOfPress(KeyNames::kBrowser, press)) m.keyboard.Push(key);
         break;
       }
       case kBlur:

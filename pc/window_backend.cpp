@@ -106,6 +106,7 @@ class WindowBackend final : public Backend {
   bool PumpEvents(Machine& m);
   void Block(Machine& m, uint64_t wait_us);
   void HandleEvent(Machine& m, const SDL_Event& e);
+  void TakePress(Machine& m, std::string_view text);
   void CheckInterrupt(Machine& m);
   void MovePointer(Machine& m, int wx, int wy);
   void Button(Machine& m, uint8_t sdl_button, bool down);
@@ -135,9 +136,9 @@ class WindowBackend final : public Backend {
   // Mouse buttons, as the program's reads can see them.
   HostButtons buttons_;
 
-  // Keyboard: the text input that comes right after a key press that gave a
-  // key of its own (or none, with Ctrl or Alt) is not typed again.
-  bool drop_text_ = false;
+  // Keyboard: a key press waits for the text input that may come right
+  // after it; together they decide what the program reads.
+  std::optional<SdlPress> press_;
 
   // The picture as last shown, for MEROK_SHOT.
   Picture last_picture_;
@@ -202,7 +203,7 @@ bool WindowBackend::OpenDisplay(Machine&) {
   SDL_StartTextInput();
   shown_ = true;
   must_present_ = true;
-  drop_text_ = false;
+  press_.reset();
   return true;
 }
 
@@ -284,12 +285,14 @@ bool WindowBackend::PumpEvents(Machine& m) {
     HandleEvent(m, e);
     any = true;
   }
+  // SDL queues a press's text with the press: none has come.
+  TakePress(m, {});
   return any;
 }
 
 void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
   // Text input belongs to the key press right before it.
-  if (e.type != SDL_TEXTINPUT && e.type != SDL_KEYDOWN) drop_text_ = false;
+  if (e.type != SDL_TEXTINPUT) TakePress(m, {});
   switch (e.type) {
     case SDL_QUIT:
       m.Close();
@@ -330,29 +333,31 @@ void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
       const SDL_Keysym& k = e.key.keysym;
       if (IsFullscreenToggle(k.sym, k.mod)) {
         if (!e.key.repeat) ToggleFullscreen();
-        drop_text_ = true;
         break;
       }
       if (IsScreenshotKey(k.sym, k.mod)) {
         if (!e.key.repeat) SaveScreenshot(m, settings_.title);
-        drop_text_ = true;
         break;
       }
-      const std::optional<Key> key = KeyFromSdl(k.sym, k.mod);
-      if (key) m.keyboard.Push(*key);
-      drop_text_ = key.has_value() || !TypesText(k.mod);
+      press_ = PressFromSdl(k.sym, k.mod);
       break;
     }
     case SDL_TEXTINPUT:
-      if (drop_text_) {
-        drop_text_ = false;
-        break;
+      if (press_) {
+        TakePress(m, e.text.text);
+      } else {  // an input method's text, with no key of its own
+        for (char c : Cp437FromTyped(e.text.text)) m.keyboard.Push(Key{static_cast<uint8_t>(c), 0});
       }
-      for (char c : Cp437FromUtf8(e.text.text)) m.keyboard.Push(Key{static_cast<uint8_t>(c), 0});
       break;
     default:
       break;
   }
+}
+
+void WindowBackend::TakePress(Machine& m, std::string_view text) {
+  if (!press_) return;
+  for (const Key& key : KeysOfPress(KeyNames::kSdl, press_->With(text))) m.keyboard.Push(key);
+  press_.reset();
 }
 
 void WindowBackend::MovePointer(Machine& m, int wx, int wy) {

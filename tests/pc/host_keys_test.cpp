@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pc {
 namespace {
@@ -92,6 +93,48 @@ TEST(TypesTextWith, OnlyWithoutCtrlOrAltAloneOrWithAltGr) {
       {kCtrl | kShift, false}, {kCtrl | kAlt, true}, {kAltGr, true}, {kAltGr | kCtrl, true},
   };
   for (const auto& c : cases) EXPECT_EQ(TypesTextWith(c.mods), c.text) << "mods " << c.mods;
+}
+
+// What the program reads of one keydown of the page: the name it sends
+// (KeyboardEvent.key, or .code for the keypad's digits), the text (.key when
+// it is one character) and the modifiers. AltGr comes as the AltGraph
+// modifier, or as Ctrl+Alt in Windows-style events.
+TEST(KeysOfPress, TheBrowsersKeydownsGiveWhatTheKeyTopsSay) {
+  using namespace std::string_view_literals;
+  const struct {
+    const char* what;
+    const char* name;
+    uint16_t mods;
+    const char* text;
+    std::string_view reads;
+  } cases[] = {
+      {"de AltGr+Q (AltGraph)", "@", kAltGr, "@", "@"sv},
+      {"de AltGr+ß (Windows-style)", "\\", kCtrl | kAlt, "\\", "\\"sv},
+      {"de AltGr+< (both)", "|", kCtrl | kAlt | kAltGr, "|", "|"sv},
+      {"de Shift+AltGr+Q", "\u03A9", kShift | kAltGr, "\u03A9", "\xEA"sv},
+      {"de AltGr+E: the euro is not in the code page", "\u20AC", kAltGr, "\u20AC", ""sv},
+      {"de Shift+3", "\u00A7", kShift, "\u00A7", "\x15"sv},
+      {"de AltGr+R", "\u00B6", kAltGr, "\u00B6", "\x14"sv},
+      {"a dead key", "Dead", kNone, "", ""sv},
+      {"its accent with E", "\u00E9", kNone, "\u00E9", "\x82"sv},
+      {"left Alt+Q", "q", kAlt, "q", "\x00\x10"sv},
+      {"Ctrl+Q", "q", kCtrl, "q", "\x11"sv},
+      {"Space", " ", kNone, " ", " "sv},
+      {"Ctrl+Space", " ", kCtrl, " ", " "sv},
+      {"keypad 7 with Num Lock", "Numpad7", kNumLock, "7", "7"sv},
+      {"keypad 7", "Numpad7", kNone, "", "\x00\x47"sv},
+      {"Enter", "Enter", kNone, "", "\r"sv},
+      {"Left", "ArrowLeft", kNone, "", "\x00\x4B"sv},
+      {"F12", "F12", kNone, "", "\x00\x86"sv},
+  };
+  for (const auto& c : cases) {
+    std::string reads;
+    for (const Key& k : KeysOfPress(KeyNames::kBrowser, HostPress{c.name, c.mods, c.text})) {
+      reads.push_back(static_cast<char>(k.code));
+      if (k.code == 0) reads.push_back(static_cast<char>(k.scan));
+    }
+    EXPECT_EQ(reads, c.reads) << c.what;
+  }
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ xsession_outer() {
   self=$(realpath "$1")
   shift
   cd "$work"
-  XSESSION_INSIDE=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$self" "$@" || status=$?
+  # -noreset: a display left without clients (between two programs, after
+  # setxkbmap) resets, and with it the keyboard layout.
+  XSESSION_INSIDE=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$self" "$@" || status=$?
   exit "$status"
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pc {
 namespace {
@@ -176,16 +177,110 @@ TEST(KeyFromSdl, GivesTheBiosCodeOfEveryKeyAndCombination) {
   }
 }
 
-TEST(TypesText, OnlyWithoutCtrlOrAltAloneOrWithAltGr) {
-  const struct {
-    uint16_t mod;
-    bool text;
-  } cases[] = {
-      {kNone, true},         {kShift, true},        {KMOD_CAPS, true}, {kNum, true},
-      {kCtrl, false},        {kAlt, false},         {KMOD_RALT, false}, {kCtrl | kShift, false},
-      {kCtrl | kAlt, true},  {KMOD_MODE, true},     {KMOD_MODE | kCtrl, true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(TypesText(c.mod), c.text) << "mod " << c.mod;
+// What the program reads of a key press and the text input SDL queued right
+// after it (none: nullptr), as SDL 2.26 reported them under Xvfb with
+// `setxkbmap LAYOUT` and real key presses through XTest. AltGr comes as the
+// right Alt (KMOD_RALT, never KMOD_MODE); a dead key comes as a press of a
+// key without a character and no text, its accent with the next press.
+struct RecordedPress {
+  const char* layout;
+  const char* keys;  // the key tops pressed
+  SDL_Keycode sym;
+  uint16_t mod;
+  const char* text;
+  std::string_view reads;  // the bytes the program reads, in order
+};
+
+using namespace std::string_view_literals;
+
+constexpr uint16_t kRAlt = KMOD_RALT;
+constexpr uint16_t kLAlt = KMOD_LALT;
+constexpr uint16_t kLShift = KMOD_LSHIFT;
+constexpr SDL_Keycode kDead = SDLK_SCANCODE_MASK;  // a dead key's own press
+
+const RecordedPress kRecordedPresses[] = {
+    // us: the right Alt is a plain Alt.
+    {"us", "\\", SDLK_BACKSLASH, kNone, "\\", "\\"sv},
+    {"us", "Shift+\\", SDLK_BACKSLASH, kLShift, "|", "|"sv},
+    {"us", "Shift+2", SDLK_2, kLShift, "@", "@"sv},
+    {"us", "Shift+[", SDLK_LEFTBRACKET, kLShift, "{", "{"sv},
+    {"us", "Shift+`", SDLK_BACKQUOTE, kLShift, "~", "~"sv},
+    {"us", "right Alt+Q", SDLK_q, kRAlt, "q", "\x00\x10"sv},
+    {"us", "Shift+right Alt+Q", SDLK_q, kRAlt | kLShift, "Q", "\x00\x10"sv},
+    {"us", "left Alt+Q", SDLK_q, kLAlt, "q", "\x00\x10"sv},
+    {"us", "Ctrl+Q", SDLK_q, kCtrl, nullptr, "\x11"sv},
+    // de: AltGr types the third character of a key top.
+    {"de", "AltGr+ß", 0xDF, kRAlt, "\\", "\\"sv},
+    {"de", "AltGr+<", SDLK_LESS, kRAlt, "|", "|"sv},
+    {"de", "AltGr+Q", SDLK_q, kRAlt, "@", "@"sv},
+    {"de", "AltGr+7", SDLK_7, kRAlt, "{", "{"sv},
+    {"de", "AltGr+0", SDLK_0, kRAlt, "}", "}"sv},
+    {"de", "AltGr+8", SDLK_8, kRAlt, "[", "["sv},
+    {"de", "AltGr+9", SDLK_9, kRAlt, "]", "]"sv},
+    {"de", "AltGr++", SDLK_PLUS, kRAlt, "~", "~"sv},
+    {"de", "AltGr+R", SDLK_r, kRAlt, "\xC2\xB6", "\x14"sv},
+    {"de", "AltGr+E (euro, not in the code page)", SDLK_e, kRAlt, "\xE2\x82\xAC", ""sv},
+    {"de", "Shift+AltGr+Q", SDLK_q, kRAlt | kLShift, "\xCE\xA9", "\xEA"sv},
+    {"de", "Shift+AltGr+ß", 0xDF, kRAlt | kLShift, "\xC2\xBF", "\xA8"sv},
+    {"de", "Ü", 0xFC, kNone, "\xC3\xBC", "\x81"sv},
+    {"de", "Shift+Ü", 0xFC, kLShift, "\xC3\x9C", "\x9A"sv},
+    {"de", "Shift+3", SDLK_3, kLShift, "\xC2\xA7", "\x15"sv},
+    {"de", "´ (dead)", kDead, kNone, nullptr, ""sv},
+    {"de", "´ then E", SDLK_e, kNone, "\xC3\xA9", "\x82"sv},
+    {"de", "left Alt+Q", SDLK_q, kLAlt, "q", "\x00\x10"sv},
+    {"de", "Ctrl+Q", SDLK_q, kCtrl, nullptr, "\x11"sv},
+    // fr
+    {"fr", "AltGr+8", SDLK_8, kRAlt, "\\", "\\"sv},
+    {"fr", "AltGr+6", SDLK_6, kRAlt, "|", "|"sv},
+    {"fr", "AltGr+0", SDLK_0, kRAlt, "@", "@"sv},
+    {"fr", "AltGr+=", SDLK_EQUALS, kRAlt, "}", "}"sv},
+    {"fr", "AltGr+)", SDLK_RIGHTPAREN, kRAlt, "]", "]"sv},
+    {"fr", "AltGr+2", SDLK_2, kRAlt, "~", "~"sv},
+    {"fr", "Shift+AltGr+A", SDLK_a, kRAlt | kLShift, "\xC3\x86", "\x92"sv},
+    {"fr", "^ then E", SDLK_e, kNone, "\xC3\xAA", "\x88"sv},
+    {"fr", "left Alt+A", SDLK_a, kLAlt, "a", "\x00\x1E"sv},
+    // gb: AltGr where a key has a third character, the right Alt otherwise.
+    {"gb", "\\", SDLK_BACKSLASH, kNone, "\\", "\\"sv},
+    {"gb", "Shift+'", SDLK_QUOTE, kLShift, "@", "@"sv},
+    {"gb", "Shift+#", SDLK_HASH, kLShift, "~", "~"sv},
+    {"gb", "Shift+3", SDLK_3, kLShift, "\xC2\xA3", "\x9C"sv},
+    {"gb", "AltGr+A", SDLK_a, kRAlt, "\xC3\xA6", "\x91"sv},
+    {"gb", "AltGr+Q", SDLK_q, kRAlt, "@", "@"sv},
+    // es: AltGr on a dead key's top types the third character.
+    {"es", "AltGr+º", 0xBA, kRAlt, "\\", "\\"sv},
+    {"es", "AltGr+1", SDLK_1, kRAlt, "|", "|"sv},
+    {"es", "AltGr+´ (dead)", kDead, kRAlt, "{", "{"sv},
+    {"es", "AltGr+ç", 0xE7, kRAlt, "}", "}"sv},
+    {"es", "AltGr+` (dead)", kDead, kRAlt, "[", "["sv},
+    {"es", "AltGr+4", SDLK_4, kRAlt, "~", "~"sv},
+    {"es", "Ñ", 0xF1, kNone, "\xC3\xB1", "\xA4"sv},
+    // se
+    {"se", "AltGr++", SDLK_PLUS, kRAlt, "\\", "\\"sv},
+    {"se", "AltGr+2", SDLK_2, kRAlt, "@", "@"sv},
+    {"se", "AltGr+¨ (dead)", kDead, kRAlt, nullptr, ""sv},
+    {"se", "AltGr+¨ then Space", SDLK_SPACE, kNone, "~", "~"sv},
+    {"se", "Ä", 0xE4, kNone, "\xC3\xA4", "\x84"sv},
+    {"se", "Shift+3", SDLK_3, kLShift, "#", "#"sv},
+    // Ctrl with AltGr types nothing, and is no Alt key either.
+    {"se", "Ctrl+AltGr+Q", SDLK_q, kCtrl | kRAlt, nullptr, ""sv},
+};
+
+std::string Bytes(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) out += std::to_string(c) + " ";
+  return out;
+}
+
+TEST(KeysOfPress, EachLayoutsRecordedPressesGiveWhatItsKeyTopsSay) {
+  for (const RecordedPress& c : kRecordedPresses) {
+    const SdlPress press = PressFromSdl(c.sym, c.mod);
+    std::string reads;
+    for (const Key& k : KeysOfPress(KeyNames::kSdl, press.With(c.text ? c.text : ""))) {
+      reads.push_back(static_cast<char>(k.code));
+      if (k.code == 0) reads.push_back(static_cast<char>(k.scan));
+    }
+    EXPECT_EQ(Bytes(reads), Bytes(c.reads)) << c.layout << ": " << c.keys;
+  }
 }
 
 TEST(IsFullscreenToggle, AltEnterOnly) {
