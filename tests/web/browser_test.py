@@ -258,6 +258,44 @@ def test_hotcmd_line_saved_as_natively(site, stage):
         page.close()
 
 
+def test_hotcmd_types_as_each_keyboard_reports_it(site, stage):
+    """Keydowns as browsers report them on a German keyboard: AltGr as the
+    AltGraph modifier (Linux, macOS) or as Ctrl+Alt (Windows), a dead key
+    then its letter, Shift+3, the euro (not in code page 437), left Alt+Q and
+    Ctrl+Q. The saved line holds what the key tops say, in code page 437."""
+    def press(key, code, **mods):
+        return dict(key=key, code=code, **mods)
+    line = "C:\\SPIELE\\\u00dcBER.EXE|@"
+    altgr = {"\\": ("Minus", dict(ctrlKey=True, altKey=True)), "|": ("IntlBackslash", dict(modifierAltGraph=True)),
+             "@": ("KeyQ", dict(ctrlKey=True, altKey=True, modifierAltGraph=True))}
+    events = []
+    for c in line:
+        if c in altgr:
+            events.append(press(c, altgr[c][0], **altgr[c][1]))
+        else:
+            events.append(press(c, "Key" + c.upper(), shiftKey=c.isupper() or c == ":"))
+    events += [press("Dead", "Equal"), press("\u00e9", "KeyE"), press("\u00a7", "Digit3", shiftKey=True),
+               press("\u20ac", "KeyE", modifierAltGraph=True), press("q", "KeyQ", altKey=True),
+               press("q", "KeyQ", ctrlKey=True), press("Enter", "Enter")]
+    want = line.encode("cp437") + bytes([0x82, 0x15, 0x00, 0x10, 0x11])
+    page = Page(site, "hotcmd")
+    try:
+        page.settle()
+        page.click(320, 190)  # OK on the not-found notice
+        page.click(300, 26, settle=KEYBOARD)  # the field of F01
+        for e in events:  # one at a time, as fingers do: the keyboard's buffer holds 15
+            page.js("arguments[0].dispatchEvent(new KeyboardEvent('keydown', "
+                    "Object.assign({bubbles: true, cancelable: true}, arguments[1])));", page.canvas, e)
+            page.settle(KEYBOARD if e["key"] != "Enter" else MOUSE)
+        page.click(250, 318)  # SAVE
+        page.click(291, 185)  # YES
+        key = page.folder_file("MEROK.KEY")
+        assert key is not None and key[7] == len(want) and key[8:8 + len(want)] == want, \
+            f"the line saved is {key[8:8 + key[7]] if key else None!r}, not {want!r}"
+    finally:
+        page.close()
+
+
 def test_pixsmith_icon_saved_as_natively(site, stage):
     """Add, SURE, a colour, a dragged stroke, Save, OK: ICONS.DAT and the
     pictures after the stroke and after the save are the native program's."""
