@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "pc/session_recorder.h"
+#include "pc/read_observer.h"
 
 namespace pc {
 

@@ -16,7 +16,7 @@
 
 namespace pc {
 
-class SessionRecorder;
+class ReadObserver;
 
 struct MachineConfig {
   bool mouse_installed = true;
@@ -30,7 +30,7 @@ struct MachineConfig {
   std::string* text_capture = nullptr;
   std::FILE* text_stream = stdout;
   // Takes down what the program reads of the mouse and the keyboard, when set.
-  SessionRecorder* recorder = nullptr;
+  ReadObserver* recorder = nullptr;
 };
 
 // Thrown to end the program from anywhere in it; the program's entry returns

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <optional>
-#include <sstream>
 
 #include "pc/cp437.h"
+#include "pc/script_names.h"
 
 namespace pc {
 
@@ -29,55 +29,6 @@ std::optional<long> Number(std::string_view w) {
   auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
   if (ec != std::errc() || end != w.data() + w.size()) return std::nullopt;
   return v;
-}
-
-std::optional<uint16_t> ButtonName(std::string_view w) {
-  if (w == "left") return uint16_t{1};
-  if (w == "right") return uint16_t{2};
-  if (w == "middle") return uint16_t{4};
-  return std::nullopt;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
-std::optional<Key> KeyName(const std::vector<std::string_view>& w) {
-  if (w.size() >= 2 && w[0] == "code") {
-    if (w.size() > 3) return std::nullopt;
-    auto a = Number(w[1]);
-    if (!a || *a < 0 || *a > 255) return std::nullopt;
-    if (w.size() == 2) return *a == 0 ? std::nullopt : std::optional<Key>(Key{static_cast<uint8_t>(*a), 0});
-    auto b = Number(w[2]);
-    if (*a != 0 || !b || *b < 1 || *b > 255) return std::nullopt;
-    return Key{0, static_cast<uint8_t>(*b)};
-  }
-  if (w.size() != 1) return std::nullopt;
-  const std::string_view n = w[0];
-  static constexpr std::pair<const char*, Key> kNames[] = {
-      {"Enter", {13, 0}},          {"Esc", {27, 0}},           {"Backspace", {8, 0}},
-      {"Tab", {9, 0}},             {"Up", {0, scan::kUp}},     {"Down", {0, scan::kDown}},
-      {"Left", {0, scan::kLeft}},  {"Right", {0, scan::kRight}}, {"Home", {0, scan::kHome}},
-      {"End", {0, scan::kEnd}},    {"PgUp", {0, scan::kPgUp}}, {"PgDn", {0, scan::kPgDn}},
-      {"Ins", {0, scan::kIns}},    {"Del", {0, scan::kDel}},   {"F11", {0, scan::kF11}},
-      {"F12", {0, scan::kF12}},
-  };
-  for (const auto& [name, key] : kNames) {
-    if (EqualsIgnoringCase(n, name)) return key;
-  }
-  if (n.size() >= 2 && (n[0] == 'F' || n[0] == 'f')) {
-    auto f = Number(n.substr(1));
-    if (f && *f >= 1 && *f <= 10) return Key{0, static_cast<uint8_t>(scan::kF1 + *f - 1)};
-  }
-  if (n.size() == 6 && EqualsIgnoringCase(n.substr(0, 5), "Ctrl+")) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(n[5])));
-    if (c >= 'A' && c <= 'Z') return Key{static_cast<uint8_t>(c - 'A' + 1), 0};
-  }
-  return std::nullopt;
 }
 
 // One line into steps; false when it cannot be read.
@@ -112,7 +63,7 @@ bool ParseLine(std::string_view line, int number, std::vector<ScriptStep>& out) 
     // [BUTTON...] [X Y]: the left button when none is named (none for hold).
     size_t i = 0;
     s.buttons = 0;
-    for (; i < args.size() && ButtonName(args[i]); ++i) s.buttons |= *ButtonName(args[i]);
+    for (; i < args.size() && ScriptButton(args[i]); ++i) s.buttons |= *ScriptButton(args[i]);
     if (s.buttons == 0 && verb != "hold") s.buttons = 1;
     if (args.size() - i == 2) {
       auto x = Number(args[i]), y = Number(args[i + 1]);
@@ -143,7 +94,7 @@ bool ParseLine(std::string_view line, int number, std::vector<ScriptStep>& out) 
     if (!args.empty()) return false;
     s.kind = ScriptStep::Kind::kClose;
   } else if (verb == "key") {
-    auto k = KeyName(args);
+    auto k = ScriptKey(args);
     if (!k) return false;
     s.kind = ScriptStep::Kind::kKey;
     s.key = *k;

@@ -3,40 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "pc/script_names.h"
+
 namespace pc {
 
 namespace {
 
-// " left right": the buttons by name; none for the left one alone where a
-// step means the left button when none is named.
+// The buttons by name; none for the left one alone where a step means the
+// left button when none is named.
 std::string Buttons(uint16_t bits, bool left_is_default) {
   if (left_is_default && bits == kLeftButton) return "";
-  std::string names;
-  if (bits & kLeftButton) names += " left";
-  if (bits & kRightButton) names += " right";
-  if (bits & kMiddleButton) names += " middle";
-  return names;
-}
-
-// The script's name for a key.
-std::string KeyStep(Key k) {
-  static constexpr std::pair<uint8_t, const char*> kCodes[] = {{13, "Enter"}, {27, "Esc"}, {8, "Backspace"}, {9, "Tab"}};
-  static constexpr std::pair<uint8_t, const char*> kScans[] = {
-      {scan::kUp, "Up"},     {scan::kDown, "Down"}, {scan::kLeft, "Left"}, {scan::kRight, "Right"},
-      {scan::kHome, "Home"}, {scan::kEnd, "End"},   {scan::kPgUp, "PgUp"}, {scan::kPgDn, "PgDn"},
-      {scan::kIns, "Ins"},   {scan::kDel, "Del"},   {scan::kF11, "F11"},   {scan::kF12, "F12"}};
-  if (k.code != 0) {
-    for (const auto& [code, name] : kCodes) {
-      if (k.code == code) return std::string("key ") + name;
-    }
-    if (k.code <= 26) return std::string("key Ctrl+") + static_cast<char>('A' + k.code - 1);
-    return "key code " + std::to_string(k.code);
-  }
-  for (const auto& [code, name] : kScans) {
-    if (k.scan == code) return std::string("key ") + name;
-  }
-  if (k.scan >= scan::kF1 && k.scan < scan::kF1 + 10) return "key F" + std::to_string(k.scan - scan::kF1 + 1);
-  return "key code 0 " + std::to_string(k.scan);
+  return ScriptButtonNames(bits);
 }
 
 }  // namespace
@@ -138,7 +115,7 @@ void SessionRecorder::TakeKey(const KeyTaken& k) {
     typed_reads_ = k.reads;
     return;
   }
-  Step(KeyStep(k.key), k.reads, k.tick);
+  Step("key " + ScriptKeyName(k.key), k.reads, k.tick);
 }
 
 void SessionRecorder::Closed(uint64_t tick) {

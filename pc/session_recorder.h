@@ -20,25 +20,18 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/keyboard.h"
-#include "pc/mouse_driver.h"
+#include "pc/read_observer.h"
 
 namespace pc {
 
-// The driver's limits for the pointer at a read.
-struct PointerLimits {
-  int16_t min_x = 0, min_y = 0, max_x = 639, max_y = 349;
-};
-
-class SessionRecorder {
+class SessionRecorder final : public ReadObserver {
  public:
   // Starts the script with a comment line naming the program and the date.
   SessionRecorder(std::ostream& out, std::string_view program, std::string_view date);
 
-  void MouseRead(const MouseStatus& s, const PointerLimits& limits, uint64_t tick);
-  void KeyRead(Key key, uint64_t tick);
-  // The window was closed.
-  void Closed(uint64_t tick);
+  void MouseRead(const MouseStatus& s, const PointerLimits& limits, uint64_t tick) override;
+  void KeyRead(Key key, uint64_t tick) override;
+  void Closed(uint64_t tick) override;
   // Writes what is held back; the session is over.
   void Finish();
 
