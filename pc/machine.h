@@ -18,10 +18,14 @@ namespace pc {
 
 class ReadObserver;
 
+// DOS memory free for a program's heap, in bytes, unless told otherwise:
+// what a PC with 640 KiB has left with DOS and a mouse driver loaded.
+constexpr size_t kDefaultHeapBytes = 420 * 1024;
+
 struct MachineConfig {
   bool mouse_installed = true;
   // DOS memory free for the program's heap, in bytes.
-  size_t heap_bytes = 420 * 1024;
+  size_t heap_bytes = kDefaultHeapBytes;
   // The directory that is "current" for the program's files.
   std::string dir = ".";
   // Time of day when the machine starts, in microseconds after midnight.

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "pc/machine.h"
+
 namespace pc {
 
 struct Settings {
@@ -18,7 +20,7 @@ struct Settings {
   bool mute = false;        // MEROK_MUTE
   // The machine.
   bool mouse_installed = true;      // MEROK_NOMOUSE turns it off
-  size_t heap_bytes = 420 * 1024;   // MEROK_HEAP
+  size_t heap_bytes = kDefaultHeapBytes;  // MEROK_HEAP
   // Runs under a script, recordings, pictures and faults (empty: none).
   std::string script;  // MEROK_SCRIPT
   std::string shot;    // MEROK_SHOT

@@ -57,7 +57,7 @@ struct FailedStart {
   const char* name;
   bool mouse = true;
   bool display = true;
-  size_t heap = 420 * 1024;
+  size_t heap = pc::kDefaultHeapBytes;
   bool driver_file = true;
   bool backdrop = true;
   int exit_code;

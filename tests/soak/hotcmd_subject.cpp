@@ -144,7 +144,7 @@ class HotcmdSubject : public Subject {
   bool WaitsForKeys() const override { return editor_ == Editor::kWaitsForKey; }
   size_t HeapForRun() override {
     Rng& rng = monkey_.rng();
-    return rng.Chance(800) ? 420 * 1024 : static_cast<size_t>(rng.Range(0, 45000));
+    return rng.Chance(800) ? pc::kDefaultHeapBytes : static_cast<size_t>(rng.Range(0, 45000));
   }
   // The start-up notice comes before the program first shows the pointer.
   int VisibilityBeforeMainLoop() const override { return -1; }

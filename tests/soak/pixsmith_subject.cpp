@@ -148,7 +148,7 @@ class PixsmithSubject : public Subject {
   size_t HeapForRun() override {
     Rng& rng = monkey_.rng();
     switch (rng.Weighted({790, 200, 10})) {
-      case 0: return 420 * 1024;
+      case 0: return pc::kDefaultHeapBytes;
       case 1: return static_cast<size_t>(rng.Range(64000, 64000 + 45000));
       default: return static_cast<size_t>(rng.Range(60000, 63999));  // no room for the store: exit 203
     }

@@ -60,7 +60,7 @@ struct RunResult {
 struct RunOptions {
   bool mouse_installed = true;
   bool display_available = true;
-  size_t heap_bytes = 420 * 1024;
+  size_t heap_bytes = pc::kDefaultHeapBytes;
   std::string faults;                 // e.g. "write:1"
   std::string* record = nullptr;      // the session as MEROK_RECORD writes it
   bool shots_to_files = false;        // shots written as PNG files, as a user gets them
