@@ -97,7 +97,7 @@ void MessageBox(Kit& k, std::string_view text_in, std::string_view buttons_in) {
     k.mouse.x = static_cast<int16_t>(ButtonAt(k.mouse.x, x1, pitch));
   } while (k.mouse.buttons == 0);
 
-  PlayTone(k, 100, 80);
+  PlayTone(k, kBoxClosedHz, kBoxClosedLength);
   MarkUsed(k.mouse);
   HideMouse(k);
   ConfineMouse(k, 0, 0, 639, 349);

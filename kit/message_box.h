@@ -4,6 +4,7 @@
 // restored exactly.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "kit/kit.h"
@@ -12,5 +13,10 @@ namespace kit {
 
 // "^" separates the lines of text and the button labels.
 void MessageBox(Kit& k, std::string_view text, std::string_view buttons);
+
+// The cue of a clicked button as the box closes: a tone at this frequency
+// for WaitTicks of this length.
+constexpr unsigned kBoxClosedHz = 100;
+constexpr uint16_t kBoxClosedLength = 80;
 
 }  // namespace kit

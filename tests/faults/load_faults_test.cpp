@@ -237,7 +237,7 @@ TEST(KeyFileUnreadable, AReadAfterTheSignatureGivesATableMadeOfTheFilesBytes) {
         RunWithFaults(hotcmd::HotcmdMain, dir, "", SaveSteps() + ExitSteps(), "read:" + std::to_string(KeySignatureRead(dir) + k));
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_EQ(TonesAt(run, 100).size(), 2u) << "no notice: only the save and exit boxes";
+    EXPECT_EQ(BoxesClosed(run), 2u) << "no notice: only the save and exit boxes";
     const KeyFixture got = ParseKeyFile(dir.Read("MEROK.KEY"));
     for (size_t i = 0; i < got.lines.size(); ++i) {
       const std::string& line = got.lines[i];
@@ -324,7 +324,7 @@ TEST(LibraryUnreadable, AFailedReadLeavesTheSlotsAsTheyWere) {
                                         Script().Wait(3).ShotAside(out / "after.png").Panel(Button::kCopy).Quit().text(), fault);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_EQ(BoxTones(run), by_load ? 3 : 1) << "no notice";
+    EXPECT_EQ(BoxesClosed(run), by_load ? 3u : 1u) << "no notice";
     const pc::Picture after = run.Shot(out / "after.png");
     EXPECT_EQ(CurrentNumber(after), "01");
     EXPECT_EQ(CountNumber(after), "02");
@@ -364,7 +364,7 @@ TEST(ClipboardUnreadable, OpenSaysUseCopyAndReadGivesZeros) {
       EXPECT_TRUE(ShowsBox(run.Shot(out / "box.png"), "Use COPY first.", "OK"));
       EXPECT_EQ(dir.Read("ICON.TMP"), Icon(1)) << "the slot as it was";
     } else {
-      EXPECT_EQ(BoxTones(run), 1) << "no notice";
+      EXPECT_EQ(BoxesClosed(run), 1u) << "no notice";
       EXPECT_EQ(dir.Read("ICON.TMP"), std::vector<uint8_t>(512, 0));
     }
   }

@@ -95,7 +95,7 @@ TEST_P(SaveFault, ShowsItsNoticeKeepsTheEarlierFileAndLeavesNoOther) {
       file = "ICON.TMP";
       dir.Write("ICONS.DAT", Library(2));
       run = RunWithFaults(pixsmith::PixsmithMain, dir, Script().Panel(Button::kCopy).text(), Script().Quit().text(), c.fault);
-      EXPECT_EQ(BoxTones(run), 1) << "no notice, only the Quit box";
+      EXPECT_EQ(BoxesClosed(run), 1u) << "no notice, only the Quit box";
       break;
     }
   }

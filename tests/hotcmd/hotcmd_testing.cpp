@@ -81,16 +81,6 @@ RunResult RunHotcmd(const TempDir& dir, const std::string& script, const std::st
   return testing_support::RunScripted(hotcmd::HotcmdMain, script, dir.path(), options);
 }
 
-std::vector<Tone> TonesAt(const RunResult& run, unsigned hz) {
-  std::vector<Tone> found;
-  for (size_t i = 0; i < run.tones.size(); ++i) {
-    if (run.tones[i].hz != hz) continue;
-    const uint64_t off = i + 1 < run.tones.size() ? run.tones[i + 1].at_us : run.end_us;
-    found.push_back({run.tones[i].at_us, off});
-  }
-  return found;
-}
-
 double TickUs() { return 65536.0 * 1e6 / 1193182.0; }
 
 int IndexAt(const pc::Picture& p, int x, int y) { return testing_support::EgaIndexAt(p, x, y); }

@@ -92,11 +92,9 @@ struct Scene {
 // Runs the program in the directory.
 RunResult RunHotcmd(const TempDir& dir, const std::string& script, const std::string& faults = "");
 
-// The tones at this frequency, as (on, off) times in microseconds.
-struct Tone {
-  uint64_t on_us, off_us;
-};
-std::vector<Tone> TonesAt(const RunResult& run, unsigned hz);
+using testing_support::BoxesClosed;
+using testing_support::Tone;
+using testing_support::TonesAt;
 // The length of one clock tick in microseconds.
 double TickUs();
 

@@ -36,7 +36,7 @@ TEST(InfoPages, StopInTheOpeningBoxShowsNoPageAndReachesNoOtherZone) {
   EXPECT_TRUE(run.script_finished);
   EXPECT_TRUE(ShowsBox(run.Shot(s.out / "opening.png"), kOpening, "OK^STOP"));
   // The opening box and the exit box, no page, no flag cue.
-  EXPECT_EQ(TonesAt(run, 100).size(), 2u);
+  EXPECT_EQ(BoxesClosed(run), 2u);
   EXPECT_TRUE(TonesAt(run, 50).empty());
   EXPECT_EQ(s.dir.Read("MEROK.KEY"), EmptyKeyFileBytes());
 }
@@ -62,7 +62,7 @@ TEST(InfoPages, PagingStopsAtBothEndsAndEveryPageReadsAsWritten) {
   }
   // The opening box, a page box closed by each step and one by STOP, and
   // the exit box.
-  EXPECT_EQ(TonesAt(run, 100).size(), 1 + std::size(steps) + 1 + 1);
+  EXPECT_EQ(BoxesClosed(run), 1 + std::size(steps) + 1 + 1);
 }
 
 TEST(InfoPages, EveryOpeningStartsAtTheFirstPage) {

@@ -19,7 +19,7 @@ TEST(KeyFile, FirstStartWithoutAFileShowsTheNoticeOnceAndSavesThe31ByteDefault) 
   EXPECT_TRUE(run.script_finished);
   EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), kNoKeyFileText, "OK"));
   // Notice, "Save F-Keys?" and the exit box: one closing tone each.
-  EXPECT_EQ(TonesAt(run, 100).size(), 3u);
+  EXPECT_EQ(BoxesClosed(run), 3u);
   const std::vector<uint8_t> expected = {6, 'M', 'K', '-', 'K', 'E', 'Y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                          0, 0,   0,   0,   0,   0,   0,   0, 0, 0, 0, 0};
   EXPECT_EQ(dir.Read("MEROK.KEY"), expected);
@@ -85,7 +85,7 @@ TEST(KeyFile, AValidFileIsLoadedWithoutANoticeAndItsRowsDrawn) {
   const RunResult run = RunHotcmd(dir, kParkPointer + Shot(out / "screen.png") + ExitSteps());
 
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(TonesAt(run, 100).size(), 1u) << "a notice was shown";
+  EXPECT_EQ(BoxesClosed(run), 1u) << "a notice was shown";
   const pc::Picture screen = run.Shot(out / "screen.png");
   EXPECT_EQ(RowText(screen, 0), "C:\\DOS\\EDIT.EXE");
   // Up to 22 characters as they are; from 23 on the first 23 and the arrow.
@@ -186,7 +186,7 @@ TEST(KeyFile, AFileThatEndsEarlyLoadsWhatItHolds) {
     const RunResult run = RunHotcmd(dir, SaveSteps() + ExitSteps());
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_EQ(TonesAt(run, 100).size(), 2u) << "only the save and exit boxes";
+    EXPECT_EQ(BoxesClosed(run), 2u) << "only the save and exit boxes";
     EXPECT_EQ(dir.Read("MEROK.KEY"), KeyFileBytes(c.loaded));
   }
 }
@@ -201,7 +201,7 @@ TEST(KeyFile, TheFileIsFoundAndReplacedWhateverTheCaseOfItsName) {
   dir.Write("merok.key", KeyFileBytes(keys));
   const RunResult run = RunHotcmd(dir, EditSteps(1, "cls") + SaveSteps() + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(TonesAt(run, 100).size(), 2u) << "a notice was shown";
+  EXPECT_EQ(BoxesClosed(run), 2u) << "a notice was shown";
   keys.lines[1] = "cls";
   EXPECT_EQ(dir.Read("merok.key"), KeyFileBytes(keys));
   EXPECT_FALSE(dir.Exists("MEROK.KEY"));

@@ -77,7 +77,7 @@ TEST(ClickZones, TheInfoButtonOpensTheHelpWithinItsEdgesOnly) {
     const RunResult run = RunHotcmd(s.dir, Click(z.p) + kLastButton + ExitSteps());
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_EQ(TonesAt(run, 100).size(), 2u);
+    EXPECT_EQ(BoxesClosed(run), 2u);
   }
 }
 
@@ -141,7 +141,7 @@ TEST(ClickZones, ClicksJustOutsideTheZonesDoNothing) {
     const RunResult run = RunHotcmd(s.dir, Click(z.p) + ExitSteps());
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.script_finished);
-    EXPECT_EQ(TonesAt(run, 100).size(), 1u) << "only the exit box";
+    EXPECT_EQ(BoxesClosed(run), 1u) << "only the exit box";
     EXPECT_TRUE(TonesAt(run, 50).empty());
     EXPECT_EQ(s.dir.Read("MEROK.KEY"), before);
   }
@@ -227,7 +227,7 @@ TEST(Exit, NoGoesBackAndYesEndsWithCode0WithoutSaving) {
                                              kParkPointer + Shot(s.out / "after_no.png") + ExitSteps());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.script_finished);
-  EXPECT_EQ(TonesAt(run, 100).size(), 2u);
+  EXPECT_EQ(BoxesClosed(run), 2u);
   // NO left the edits in place.
   const pc::Picture after_no = run.Shot(s.out / "after_no.png");
   EXPECT_EQ(RowText(after_no, 0), "oldchanged");

@@ -84,7 +84,7 @@ TEST_P(PixsmithLoadCount, LoadsWholeRecordsUpToTheStoresRoom) {
   if (c.notice) {
     EXPECT_TRUE(ShowsBox(run.Shot(out / "notice.png"), kTooMany, "OK"));
   }
-  EXPECT_EQ(BoxTones(run), c.notice ? 3 : 2);
+  EXPECT_EQ(BoxesClosed(run), c.notice ? 3u : 2u);
   const pc::Picture start = run.Shot(out / "start.png");
   EXPECT_EQ(CurrentNumber(start), c.current);
   EXPECT_EQ(CountNumber(start), c.count);
@@ -144,7 +144,7 @@ TEST(PixsmithLibraryFile, NamesAreFoundWhateverTheirCase) {
   dir.Write("icons.dat", Library(2));
   const auto run = RunEditor(Script().Panel(Button::kNext).Pick(7).Paint(1, 1).SaveIcons().Quit(), dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxTones(run), 2) << "loaded without a notice";
+  EXPECT_EQ(BoxesClosed(run), 2u) << "loaded without a notice";
   // The save replaced the file that was loaded.
   EXPECT_EQ(dir.Files(), StagePlus({"icons.dat"}));
   EXPECT_EQ(SlotPixel(Record(dir.Read("icons.dat"), 2), 0, 0), 7);
@@ -235,7 +235,7 @@ TEST(PixsmithSaveFaultWithoutLibrary, LeavesNoFileAtAll) {
   options.faults = "write:1";
   const auto run = RunEditor(Script().DismissNotFound().AddIcon().SaveIcons().Answer("OK", 1).Quit(), dir, options);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxTones(run), 5) << "not found, add, save, disk full, quit";
+  EXPECT_EQ(BoxesClosed(run), 5u) << "not found, add, save, disk full, quit";
   EXPECT_EQ(dir.Files(), StagePlus({}));
 }
 
@@ -253,7 +253,7 @@ TEST_P(PixsmithCopyFault, KeepsTheOldClipboardAndSaysNothing) {
   const auto run = RunEditor(
       Script().Panel(Button::kCopy).Panel(Button::kNext).Panel(Button::kPaste).SaveIcons().Quit(), dir, options);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxTones(run), 2) << "the Save and Quit boxes only";
+  EXPECT_EQ(BoxesClosed(run), 2u) << "the Save and Quit boxes only";
   EXPECT_EQ(dir.Read("ICON.TMP"), Icon(9));
   EXPECT_EQ(dir.Files(), StagePlus({"ICON.TMP", "ICONS.DAT"}));
   // The paste took the old clipboard.
@@ -276,7 +276,7 @@ TEST(PixsmithSaveInPlace, LibraryAndClipboardAreWrittenInPlace) {
   options.faults = "create:1,create:2";
   const auto run = RunEditor(Script().Panel(Button::kCopy).AddIcon().SaveIcons().Quit(), dir, options);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxTones(run), 3) << "add, save and quit; no notice";
+  EXPECT_EQ(BoxesClosed(run), 3u) << "add, save and quit; no notice";
   EXPECT_EQ(dir.Read("ICON.TMP"), Icon(1));
   EXPECT_EQ(dir.Read("ICONS.DAT"), Concat({Icon(1), Icon(2), MakeSlot(PlainPixels(2))}));
   EXPECT_EQ(dir.Files(), StagePlus({"ICON.TMP", "ICONS.DAT"}));
@@ -291,7 +291,7 @@ TEST(PixsmithCopy, AFailedFirstCopyLeavesNoClipboard) {
   const auto run = RunEditor(Script().Panel(Button::kCopy).Panel(Button::kPaste).Answer("OK", 1).Quit(), dir, options);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(dir.Files(), StagePlus({"ICONS.DAT"}));
-  EXPECT_EQ(BoxTones(run), 2) << "Use COPY first, then Quit";
+  EXPECT_EQ(BoxesClosed(run), 2u) << "Use COPY first, then Quit";
 }
 
 }  // namespace

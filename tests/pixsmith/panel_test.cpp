@@ -164,7 +164,7 @@ TEST(PixsmithFill, WithoutIconShowsNoBoxAndTakesNoPause) {
   EXPECT_LT(extra, 0.1);
   Desk again(0);
   const auto run = RunEditor(Script().DismissNotFound().Panel(Button::kFill).Quit(), again.dir);
-  EXPECT_EQ(BoxTones(run), 2) << "the notice and the Quit box only";
+  EXPECT_EQ(BoxesClosed(run), 2u) << "the notice and the Quit box only";
 }
 
 // ---- Add ----
@@ -447,7 +447,7 @@ TEST(PixsmithClipboard, CopyAndPasteWithoutIconDoNothing) {
   Desk desk(0);
   const auto run = RunEditor(Script().DismissNotFound().Panel(Button::kCopy).Panel(Button::kPaste).Quit(), desk.dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxTones(run), 2) << "the notice and the Quit box only";
+  EXPECT_EQ(BoxesClosed(run), 2u) << "the notice and the Quit box only";
   EXPECT_FALSE(desk.dir.Exists("ICON.TMP"));
 }
 

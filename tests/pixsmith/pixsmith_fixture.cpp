@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kit/message_box.h"
 #include "pixsmith/pixsmith.h"
 
 namespace pixsmith_test {
@@ -196,15 +197,10 @@ void ExpectPlain(const pc::Picture& shot, int colour) {
   }
 }
 
-int BoxTones(const testing_support::RunResult& result) {
-  return static_cast<int>(std::count_if(result.tones.begin(), result.tones.end(),
-                                        [](const pc::ToneEvent& e) { return e.hz == 100; }));
-}
-
 double TicksBetweenBoxes(const testing_support::RunResult& result, size_t i) {
   std::vector<uint64_t> on, off;
   for (size_t t = 0; t < result.tones.size(); ++t) {
-    if (result.tones[t].hz != 100) continue;
+    if (result.tones[t].hz != kit::kBoxClosedHz) continue;
     on.push_back(result.tones[t].at_us);
     if (t + 1 < result.tones.size()) off.push_back(result.tones[t + 1].at_us);
   }

@@ -128,8 +128,7 @@ int PreviewColour(const pc::Picture& picture, int c, int r);
 void ExpectShowsIcon(const pc::Picture& shot, int k);
 // The shot shows a plain icon of this colour on the canvas and in the preview.
 void ExpectPlain(const pc::Picture& shot, int colour);
-// Number of 100 Hz tones: one per box closed.
-int BoxTones(const testing_support::RunResult& result);
+using testing_support::BoxesClosed;
 // Clock ticks from the end of box i's tone to the start of box i + 1's
 // (boxes counted from 0 in the order they closed).
 double TicksBetweenBoxes(const testing_support::RunResult& result, size_t i);

@@ -40,7 +40,7 @@ TEST(PixsmithStartUp, WithLibraryShowsTheFirstIcon) {
   dir.Write("ICONS.DAT", Concat({MakeSlot(pattern), MarkedSlot(1, 0, 0, 2)}));
   const auto run = RunEditor(Script().ShotAside(out / "start.png").Quit(), dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxTones(run), 1) << "no notice, only the Quit box";
+  EXPECT_EQ(BoxesClosed(run), 1u) << "no notice, only the Quit box";
   const pc::Picture shot = run.Shot(out / "start.png");
   EXPECT_EQ(CurrentNumber(shot), "01");
   EXPECT_EQ(CountNumber(shot), "02");
@@ -192,7 +192,7 @@ TEST(PixsmithQuit, OnlyTheLeftButtonAsks) {
   dir.Write("ICONS.DAT", MarkedSlot(9, 1, 1, 3));
   const auto run = RunEditor(Script().Panel(Button::kQuit, "right").Panel(Button::kQuit, "middle").Quit(), dir);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(BoxTones(run), 1) << "only the left click opened the box";
+  EXPECT_EQ(BoxesClosed(run), 1u) << "only the left click opened the box";
 }
 
 TEST(PixsmithQuit, NoPausesAndGoesOn) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 
+#include "kit/message_box.h"
 #include "pc/headless.h"
 #include "pc/session_recorder.h"
 
@@ -142,5 +143,17 @@ int EgaIndexAt(const pc::Picture& picture, int x, int y) {
   }
   return -1;
 }
+
+std::vector<Tone> TonesAt(const RunResult& run, unsigned hz) {
+  std::vector<Tone> found;
+  for (size_t i = 0; i < run.tones.size(); ++i) {
+    if (run.tones[i].hz != hz) continue;
+    const uint64_t off = i + 1 < run.tones.size() ? run.tones[i + 1].at_us : run.end_us;
+    found.push_back({run.tones[i].at_us, off});
+  }
+  return found;
+}
+
+size_t BoxesClosed(const RunResult& run) { return TonesAt(run, kit::kBoxClosedHz).size(); }
 
 }  // namespace testing_support

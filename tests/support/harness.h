@@ -57,6 +57,14 @@ struct RunResult {
   pc::Picture Shot(const std::string& path) const;
 };
 
+// The tones at this frequency, as (on, off) times in microseconds.
+struct Tone {
+  uint64_t on_us, off_us;
+};
+std::vector<Tone> TonesAt(const RunResult& run, unsigned hz);
+// The message boxes the run closed: each closes with its button's cue.
+size_t BoxesClosed(const RunResult& run);
+
 struct RunOptions {
   bool mouse_installed = true;
   bool display_available = true;
