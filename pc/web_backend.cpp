@@ -21,9 +21,11 @@
 EM_JS(double, merok_web_now_ms, (), { return performance.now(); });
 
 // The next queued input event, or 0 when there is none. nums: the event's
-// numbers; name and text: strings of a key press, cap bytes each.
-EM_JS(int, merok_web_next_event, (int32_t* nums, char* name, char* text, int cap), {
+// numbers; time: when it happened, on the page's clock (milliseconds); name
+// and text: strings of a key press, cap bytes each.
+EM_JS(int, merok_web_next_event, (int32_t* nums, double* time, char* name, char* text, int cap), {
   return Module.merok.nextEvent(function(i, v) { HEAP32[(nums >> 2) + i] = v; },
+                                function(t) { HEAPF64[time >> 3] = t; },
                                 function(s) { stringToUTF8(s, name, cap); },
                                 function(s) { stringToUTF8(s, text, cap); });
 });
@@ -111,7 +113,8 @@ class WebBackend final : public Backend {
   bool PumpEvents(Machine& m);
   void Wait(uint64_t us, int kind);
   void MovePointer(Machine& m, const int32_t* nums);
-  void Button(Machine& m, int button, bool down);
+  void Button(Machine& m, int button, bool down, double time_ms);
+  uint64_t EventTime(double time_ms);
   bool PictureStale(const Machine& m) const;
   void Present(Machine& m);
 
@@ -128,7 +131,7 @@ class WebBackend final : public Backend {
 };
 
 void WebBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
-  const HostButtons::PollScope poll(buttons_, kind);
+  const HostButtons::PollScope poll(buttons_, *this, kind);
   const bool events = PumpEvents(m);
 
   uint64_t now = Now();
@@ -167,10 +170,11 @@ void WebBackend::Wait(uint64_t us, int kind) {
 bool WebBackend::PumpEvents(Machine& m) {
   bool any = false;
   int32_t nums[8] = {};
+  double time_ms = 0;
   char name[64];
   char text[64];
   for (;;) {
-    const int type = merok_web_next_event(nums, name, text, static_cast<int>(sizeof name));
+    const int type = merok_web_next_event(nums, &time_ms, name, text, static_cast<int>(sizeof name));
     if (type == kNone) break;
     any = true;
     switch (type) {
@@ -180,7 +184,7 @@ bool WebBackend::PumpEvents(Machine& m) {
       case kDown:
       case kUp:
         MovePointer(m, nums);
-        Button(m, nums[4], type == kDown);
+        Button(m, nums[4], type == kDown, time_ms);
         break;
       case kKey: {
         const HostPress press{name, static_cast<uint16_t>(nums[0]), text};
@@ -211,15 +215,24 @@ void WebBackend::MovePointer(Machine& m, const int32_t* nums) {
   m.mouse.HostMove(s.x, s.y);
 }
 
-void WebBackend::Button(Machine& m, int button, bool down) {
+void WebBackend::Button(Machine& m, int button, bool down, double time_ms) {
   if (button < 0 || button > 2) return;
   const uint16_t bit = static_cast<uint16_t>(1u << button);
   if (down) {
-    buttons_.Press(bit);
+    // Presses come only over the canvas, which is all picture.
+    buttons_.Press(bit, EventTime(time_ms));
   } else {
     m.mouse.HostClick(buttons_.Release(bit));
   }
   m.mouse.HostButtons(buttons_.held());
+}
+
+// The page's events carry their time on the clock that Now() reads.
+uint64_t WebBackend::EventTime(double time_ms) {
+  const uint64_t now = Now();
+  const double us = (time_ms - start_ms_) * 1000.0;
+  if (!(us > 0)) return 0;
+  return us < static_cast<double>(now) ? static_cast<uint64_t>(us) : now;
 }
 
 bool WebBackend::PictureStale(const Machine& m) const {

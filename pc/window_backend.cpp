@@ -25,6 +25,7 @@
 #include "pc/window_speaker.h"
 #include "pc/window_view.h"
 #include "pc/x_errors.h"
+#include "pc/x_event_times.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds. The session bus library that SDL uses for input methods
@@ -109,7 +110,8 @@ class WindowBackend final : public Backend {
   void TakePress(Machine& m, std::string_view text);
   void CheckInterrupt(Machine& m);
   void MovePointer(Machine& m, int wx, int wy);
-  void Button(Machine& m, uint8_t sdl_button, bool down);
+  void Button(Machine& m, const SDL_MouseButtonEvent& e);
+  uint64_t EventTime(uint32_t timestamp);
   void ToggleFullscreen();
   bool PictureStale(const Machine& m) const;
   void Present(Machine& m);
@@ -133,8 +135,10 @@ class WindowBackend final : public Backend {
   // What each kind of poll saw last, and when it said its value changes next.
   PollPacer pacer_;
 
-  // Mouse buttons, as the program's reads can see them.
+  // Mouse buttons, as the program's reads can see them, judged by when they
+  // were pressed.
   HostButtons buttons_;
+  XEventTimes x_times_;
 
   // Keyboard: a key press waits for the text input that may come right
   // after it; together they decide what the program reads.
@@ -151,6 +155,8 @@ bool WindowBackend::CreateWindow() {
     // A tool that sits idle for long stretches lets the screen saver run.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The click that brings the window to the front is a click, as elsewhere.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (MEROK_SANITIZED || !GraphicsDevicePresent()) {
       // Draw in software, with SDL's own renderer (the variables
       // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose):
@@ -164,6 +170,7 @@ bool WindowBackend::CreateWindow() {
     IgnoreMessagesToGoneWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_ = true;
+    x_times_.Start();
   }
   SDL_Rect usable{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
@@ -189,6 +196,7 @@ void WindowBackend::ShutDown() {
     window_ = nullptr;
   }
   if (video_) {
+    x_times_.Stop();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_ = false;
     if (SDL_WasInit(0) == 0) SDL_Quit();
@@ -236,7 +244,7 @@ void WindowBackend::CheckInterrupt(Machine& m) {
 }
 
 void WindowBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
-  const HostButtons::PollScope poll(buttons_, kind);
+  const HostButtons::PollScope poll(buttons_, *this, kind);
   const bool events = PumpEvents(m);
   CheckInterrupt(m);
 
@@ -327,7 +335,7 @@ void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       MovePointer(m, e.button.x, e.button.y);
-      Button(m, e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+      Button(m, e.button);
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
@@ -377,21 +385,30 @@ void WindowBackend::MovePointer(Machine& m, int wx, int wy) {
   }
 }
 
-void WindowBackend::Button(Machine& m, uint8_t sdl_button, bool down) {
+void WindowBackend::Button(Machine& m, const SDL_MouseButtonEvent& e) {
   size_t i;
-  switch (sdl_button) {
+  switch (e.button) {
     case SDL_BUTTON_LEFT: i = 0; break;
     case SDL_BUTTON_RIGHT: i = 1; break;
     case SDL_BUTTON_MIDDLE: i = 2; break;
     default: return;
   }
   const uint16_t bit = static_cast<uint16_t>(1u << i);
-  if (down) {
-    buttons_.Press(bit);
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    // A press on the border around the picture is no click of the program's.
+    buttons_.Press(bit, EventTime(e.timestamp), OverPicture(presenter_.View(window_), e.x, e.y));
   } else {
     m.mouse.HostClick(buttons_.Release(bit));
   }
   m.mouse.HostButtons(buttons_.held());
+}
+
+uint64_t WindowBackend::EventTime(uint32_t timestamp) {
+  // SDL's clock counts whole milliseconds; an event is never later than now.
+  const int32_t ago_ms = static_cast<int32_t>(SDL_GetTicks() - timestamp);
+  const uint64_t now = Now();
+  const uint64_t ago = ago_ms > 0 ? uint64_t{static_cast<uint32_t>(ago_ms)} * 1000 : 0;
+  return ago < now ? now - ago : 0;
 }
 
 void WindowBackend::ToggleFullscreen() {

@@ -204,8 +204,11 @@
       this.waitingFor = null;
       this.lastPresent = 0;
     }
+    // event.time: when it happened, on performance.now()'s clock; the program
+    // judges a click by it, not by when it takes the event.
     push(event) {
       if (this.ended) return;
+      if (!(event.time > 0)) event.time = performance.now();
       const last = this.queue[this.queue.length - 1];
       // The pointer is where it was last: moves in between need no turn.
       if (event.type === EV.move && last && last.type === EV.move) this.queue.pop();
@@ -218,10 +221,11 @@
       if (w) w();
     }
     inputWaiting() { return this.queue.length > 0; }
-    nextEvent(setNumber, setName, setText) {
+    nextEvent(setNumber, setTime, setName, setText) {
       const e = this.queue.shift();
       if (!e) return 0;
       (e.nums || []).forEach((v, i) => setNumber(i, v | 0));
+      setTime(e.time);
       if (e.type === EV.key) {
         setName(e.name);
         setText(e.text);
@@ -466,10 +470,14 @@
     e.preventDefault();
     canvas.focus();
     canvas.setPointerCapture(e.pointerId);
-    if (current && e.button in BUTTONS) current.push({ type: EV.down, nums: pointerNumbers(e).concat([BUTTONS[e.button]]) });
+    if (current && e.button in BUTTONS) {
+      current.push({ type: EV.down, nums: pointerNumbers(e).concat([BUTTONS[e.button]]), time: e.timeStamp });
+    }
   });
   canvas.addEventListener('pointerup', (e) => {
-    if (current && e.button in BUTTONS) current.push({ type: EV.up, nums: pointerNumbers(e).concat([BUTTONS[e.button]]) });
+    if (current && e.button in BUTTONS) {
+      current.push({ type: EV.up, nums: pointerNumbers(e).concat([BUTTONS[e.button]]), time: e.timeStamp });
+    }
   });
   canvas.addEventListener('pointerenter', () => canvas.classList.add('pointer-inside'));
   canvas.addEventListener('pointerleave', () => canvas.classList.remove('pointer-inside'));

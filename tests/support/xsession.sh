@@ -15,8 +15,15 @@
 #                                           the FILEs kept aside as the start
 #   replay_check PROGRAM FILE...            runs the recording on the start:
 #                                           FILEs and last picture the same
+#   slow_disk_check                         skips the test without strace
+#   slow_disk PROGRAM [ARGS...]             runs it with every flush to disk
+#                                           held 1.5 s (to start it with)
+#   during_write FILE COMMAND...            does COMMAND while FILE is being
+#                                           written, then waits for the write
+#   wait_written FILE                       waits until FILE has been written
 #
-# Window pixels are screen pixels (scale 1, no aspect stretch).
+# Window pixels are screen pixels (scale 1, no aspect stretch). The virtual
+# screen is 1024 x 768 unless XSESSION_SCREEN says otherwise (WxHxDEPTH).
 
 xsession_outer() {
   [ -n "${XSESSION_INSIDE:-}" ] && return 0
@@ -42,7 +49,7 @@ xsession_outer() {
   cd "$work"
   # -noreset: a display left without clients (between two programs, after
   # setxkbmap) resets, and with it the keyboard layout.
-  XSESSION_INSIDE=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$self" "$@" || status=$?
+  XSESSION_INSIDE=1 xvfb-run -a -s "-screen 0 ${XSESSION_SCREEN:-1024x768x24} -noreset" bash "$self" "$@" || status=$?
   exit "$status"
 }
 
@@ -140,4 +147,50 @@ replay_check() {
     cmp "$file" "start/$file" || xsession_fail "the replay wrote another $file"
   done
   cmp window.png replay.png || xsession_fail "the replay's last picture differs"
+}
+
+slow_disk_check() {
+  if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
+    echo "skipped: strace is missing or cannot trace here"
+    exit 77
+  fi
+}
+
+# The one writer puts a file in place through a new file beside it
+# (.NAME.XXXXXX), flushed before the rename.
+slow_disk() {
+  strace -f -qq -o /dev/null -e trace=fsync,fdatasync \
+    -e inject=fsync:delay_enter=1500000 -e inject=fdatasync:delay_enter=1500000 "$@"
+}
+
+writing() { compgen -G ".$1.*" >/dev/null; }
+
+wait_writing() {
+  for _ in $(seq 1 250); do
+    writing "$1" && return 0
+    sleep 0.02
+  done
+  xsession_fail "$1 was not being written"
+}
+
+wait_write_done() {
+  for _ in $(seq 1 250); do
+    writing "$1" || return 0
+    sleep 0.02
+  done
+  xsession_fail "the write of $1 never ended"
+}
+
+during_write() {
+  local file=$1
+  shift
+  wait_writing "$file"
+  "$@"
+  writing "$file" || xsession_fail "$file was written before the step was done: the disk was not slow enough"
+  wait_write_done "$file"
+}
+
+wait_written() {
+  wait_writing "$1"
+  wait_write_done "$1"
 }

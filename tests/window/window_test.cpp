@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "pc/machine.h"
 #include "pc/picture.h"
@@ -121,6 +122,10 @@ class WindowBackendOnDisplay : public ::testing::Test {
   }
 
   void Poll(PollKind kind, uint64_t next_change) { backend_->Poll(*m_, kind, next_change); }
+
+  // The program does something other than polling, long enough that input
+  // made meanwhile cannot be taken for input made during a poll.
+  static void Busy() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
   void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
@@ -256,21 +261,82 @@ TEST_F(WindowBackendOnDisplay, PointerMovesAndClicksReachTheDriver) {
 
   // Pressed and let go while the program waits for the clock or reads the
   // keyboard: the program was not reading the mouse, so it never sees it.
+  m_->DosTime();
+  Busy();
   PushButton(true, 120, 60);
   PushButton(false, 120, 60);
   m_->DosTime();
   EXPECT_EQ(m_->MouseRead().buttons, 0);
+  m_->KeyPressed();
+  Busy();
   PushButton(true, 120, 60);
   PushButton(false, 120, 60);
   m_->KeyPressed();
   EXPECT_EQ(m_->MouseRead().buttons, 0);
 
   // Pressed during the wait and still held when it ends: seen by the first read.
+  m_->DosTime();
+  Busy();
   PushButton(true, 120, 60);
   m_->DosTime();
   EXPECT_EQ(m_->MouseRead().buttons, kLeftButton);
   PushButton(false, 120, 60);
   EXPECT_EQ(m_->MouseRead().buttons, 0);
+}
+
+// The events of a click made while the program was busy between two reads
+// (writing a file, drawing) come in only at the next read; their time tells
+// that the program was not reading the mouse.
+TEST_F(WindowBackendOnDisplay, AClickMadeWhileTheProgramWasBusyIsLost) {
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+  Busy();
+  PushButton(true, 120, 60);
+  PushButton(false, 120, 60);
+  Busy();
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+
+  // Held down until the read, the button shows, as the PC reports it.
+  Busy();
+  PushButton(true, 120, 60);
+  Busy();
+  EXPECT_EQ(m_->MouseRead().buttons, kLeftButton);
+  PushButton(false, 120, 60);
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+}
+
+TEST_F(WindowBackendOnDisplay, AClickOnTheBorderAroundThePictureIsNoClick) {
+  // Taller than the picture: a border of 50 above it and 50 below.
+  SDL_SetWindowSize(window_, 640, 450);
+  int w = 0, h = 0;
+  for (int i = 0; i < 100 && h != 450; ++i) {
+    Poll(PollKind::kClock, backend_->Now() + 10000);
+    SDL_GetWindowSize(window_, &w, &h);
+  }
+  ASSERT_EQ(h, 450);
+
+  // Below the picture: the pointer stays at its bottom edge, but neither a
+  // quick click nor a held button is the program's.
+  PushButton(true, 300, 430);
+  PushButton(false, 300, 430);
+  MouseStatus s = m_->MouseRead();
+  EXPECT_EQ(s.buttons, 0);
+  EXPECT_EQ(s.x, 300);
+  EXPECT_EQ(s.y, 349);
+  PushButton(true, 300, 430);
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+  PushMotion(300, 200);  // held on into the picture
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+  PushButton(false, 300, 200);
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+  EXPECT_EQ(m_->MouseRead().buttons, 0);
+
+  // Over the picture, the same click counts.
+  PushButton(true, 300, 200);
+  PushButton(false, 300, 200);
+  s = m_->MouseRead();
+  EXPECT_EQ(s.buttons, kLeftButton);
+  EXPECT_EQ(s.y, 150);
 }
 
 TEST_F(WindowBackendOnDisplay, AConfinedPointerBringsTheHostPointerBack) {
