@@ -162,10 +162,10 @@ class WindowBackend final : public Backend {
   bool cursor_hidden_ = false;
   // Fullscreen asked for at start, done when the window is first shown.
   bool start_fullscreen_ = false;
-  // Without a window manager the window itself covers the display; where it
-  // was before.
+  // Where the window was before fullscreen. Without a window manager the
+  // window itself covers the display.
+  SDL_Rect windowed_{0, 0, 0, 0};
   bool covering_ = false;
-  SDL_Rect uncovered_{0, 0, 0, 0};
 
   // What the window shows, and when it was last presented.
   ScreenState presented_;
@@ -458,6 +458,8 @@ bool WindowBackend::Fullscreen() const {
 // virtual display) nobody would answer the request: the window covers the
 // display itself.
 void WindowBackend::EnterFullscreen() {
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
   if (!WindowManagerDoesFullscreen(window_)) {
     Cover();
     return;
@@ -477,7 +479,10 @@ void WindowBackend::LeaveFullscreen() {
 
 // SDL counts the window as fullscreen, at the display's size, as soon as it
 // asks. A window manager that does not change the window's size in time
-// refused: the window is taken back as it is.
+// refused: the window is taken back as it is, where it was (SDL moves a window
+// that leaves fullscreen to a place of its own). Events are taken in (and
+// left queued) meanwhile: SDL puts the host's pointer back where it last saw
+// it when the window leaves fullscreen, and the user may have moved it.
 void WindowBackend::AwaitFullscreen(Point before) {
   SDL_Rect display{0, 0, 0, 0};
   SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
@@ -488,16 +493,16 @@ void WindowBackend::AwaitFullscreen(Point before) {
     if (now->x != before.x || now->y != before.y || (now->x == display.w && now->y == display.h)) return;
     if (SDL_GetTicks64() >= until) break;
     SDL_Delay(10);
+    SDL_PumpEvents();
   }
   SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   FollowServerSize();
 }
 
 void WindowBackend::Cover() {
   SDL_Rect display{0, 0, 0, 0};
   if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
-  SDL_GetWindowPosition(window_, &uncovered_.x, &uncovered_.y);
-  SDL_GetWindowSize(window_, &uncovered_.w, &uncovered_.h);
   SDL_SetWindowPosition(window_, display.x, display.y);
   SDL_SetWindowSize(window_, display.w, display.h);
   SDL_RaiseWindow(window_);
@@ -506,8 +511,8 @@ void WindowBackend::Cover() {
 }
 
 void WindowBackend::Uncover() {
-  SDL_SetWindowSize(window_, uncovered_.w, uncovered_.h);
-  SDL_SetWindowPosition(window_, uncovered_.x, uncovered_.y);
+  SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   covering_ = false;
   FollowServerSize();
 }

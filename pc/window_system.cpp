@@ -27,7 +27,8 @@ std::optional<XWindowOf> XWindowFor(SDL_Window* window) {
   return XWindowOf{info.info.x11.display, info.info.x11.window};
 }
 
-// A property of the root window made of atoms or windows (32-bit items).
+// A property of the root window made of 32-bit items (atoms, windows) of the
+// given type, or of any type for AnyPropertyType.
 std::vector<unsigned long> RootProperty(Display* display, Window root, const char* name, Atom type) {
   std::vector<unsigned long> items;
   const Atom property = XInternAtom(display, name, True);
@@ -38,7 +39,7 @@ std::vector<unsigned long> RootProperty(Display* display, Window root, const cha
   unsigned char* data = nullptr;
   if (XGetWindowProperty(display, root, property, 0, 4096, False, type, &actual_type, &format, &count, &after,
                          &data) == Success &&
-      data && actual_type == type && format == 32) {
+      data && (type == AnyPropertyType || actual_type == type) && format == 32) {
     const auto* values = reinterpret_cast<const unsigned long*>(data);
     items.assign(values, values + count);
   }
@@ -61,7 +62,7 @@ bool WindowManagerDoesFullscreen(SDL_Window* window) {
   const std::optional<XWindowOf> x = XWindowFor(window);
   if (!x) return true;
   const Window root = DefaultRootWindow(x->display);
-  if (RootProperty(x->display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) return false;
+  if (RootProperty(x->display, root, "_NET_SUPPORTING_WM_CHECK", AnyPropertyType).empty()) return false;
   const Atom fullscreen = XInternAtom(x->display, "_NET_WM_STATE_FULLSCREEN", True);
   if (fullscreen == None) return false;
   const std::vector<unsigned long> supported = RootProperty(x->display, root, "_NET_SUPPORTED", XA_ATOM);
