@@ -23,6 +23,7 @@
 #include "pc/poll_pacer.h"
 #include "pc/window_presenter.h"
 #include "pc/window_speaker.h"
+#include "pc/window_system.h"
 #include "pc/window_view.h"
 #include "pc/x_errors.h"
 #include "pc/x_event_times.h"
@@ -58,6 +59,34 @@ void OnInterrupt(int) {
     return;
   }
   g_interrupted = 1;
+}
+
+// The longest a window manager may take to answer a request for fullscreen
+// before it counts as refused.
+constexpr uint32_t kFullscreenAnswerMs = 500;
+
+// SDL's drivers that show nothing: a program would wait in front of no one.
+bool ShowsNothing(const char* driver) {
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0;
+}
+
+// SDL's video through the driver SDL_VIDEODRIVER names, or else through the
+// first of SDL's drivers, in SDL's order, that reaches a display: never one
+// that shows nothing, which SDL would otherwise fall back to where no display
+// answers.
+bool StartVideo() {
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named && *named) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (!driver || ShowsNothing(driver)) continue;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started) return true;
+  }
+  return false;
 }
 
 // Whether the system has a graphics device that OpenGL could draw with. Only
@@ -113,6 +142,13 @@ class WindowBackend final : public Backend {
   void Button(Machine& m, const SDL_MouseButtonEvent& e);
   uint64_t EventTime(uint32_t timestamp);
   void ToggleFullscreen();
+  bool Fullscreen() const;
+  void EnterFullscreen();
+  void LeaveFullscreen();
+  void AwaitFullscreen(Point before);
+  void Cover();
+  void Uncover();
+  void FollowServerSize();
   bool PictureStale(const Machine& m) const;
   void Present(Machine& m);
 
@@ -127,6 +163,12 @@ class WindowBackend final : public Backend {
   WindowPresenter presenter_;
   bool shown_ = false;
   bool cursor_hidden_ = false;
+  // Fullscreen asked for at start, done when the window is first shown.
+  bool start_fullscreen_ = false;
+  // Where the window was before fullscreen. Without a window manager the
+  // window itself covers the display.
+  SDL_Rect windowed_{0, 0, 0, 0};
+  bool covering_ = false;
 
   // What the window shows, and when it was last presented.
   ScreenState presented_;
@@ -168,7 +210,7 @@ bool WindowBackend::CreateWindow() {
       SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
     IgnoreMessagesToGoneWindows();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!StartVideo()) return false;
     video_ = true;
     x_times_.Start();
   }
@@ -184,7 +226,7 @@ bool WindowBackend::CreateWindow() {
     window_ = nullptr;
     return false;
   }
-  if (settings_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  start_fullscreen_ = settings_.fullscreen;
   return true;
 }
 
@@ -206,7 +248,16 @@ void WindowBackend::ShutDown() {
 
 bool WindowBackend::OpenDisplay(Machine&) {
   if (!window_ && !CreateWindow()) return false;
+  // Asked before the window is first shown, a window manager shows it
+  // fullscreen at once.
+  std::optional<Point> before_fullscreen;
+  if (start_fullscreen_) {
+    start_fullscreen_ = false;
+    before_fullscreen = ServerWindowSize(window_);
+    EnterFullscreen();
+  }
   SDL_ShowWindow(window_);
+  if (before_fullscreen && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) AwaitFullscreen(*before_fullscreen);
   SDL_RaiseWindow(window_);
   SDL_StartTextInput();
   shown_ = true;
@@ -413,9 +464,90 @@ uint64_t WindowBackend::EventTime(uint32_t timestamp) {
 
 void WindowBackend::ToggleFullscreen() {
   if (!window_) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (Fullscreen()) {
+    LeaveFullscreen();
+  } else {
+    EnterFullscreen();
+  }
   must_present_ = true;
+}
+
+bool WindowBackend::Fullscreen() const {
+  return covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// Fullscreen is the window manager's to give. Without one (a kiosk, a bare
+// virtual display) nobody would answer the request: the window covers the
+// display itself.
+void WindowBackend::EnterFullscreen() {
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  if (!WindowManagerDoesFullscreen(window_)) {
+    Cover();
+    return;
+  }
+  const std::optional<Point> before = ServerWindowSize(window_);
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (before && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) AwaitFullscreen(*before);
+}
+
+void WindowBackend::LeaveFullscreen() {
+  if (covering_) {
+    Uncover();
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+  }
+}
+
+// SDL counts the window as fullscreen, at the display's size, as soon as it
+// asks. A window manager that does not change the window's size in time
+// refused: the window is taken back as it is, where it was (SDL moves a window
+// that leaves fullscreen to a place of its own). Events are taken in (and
+// left queued) meanwhile: SDL puts the host's pointer back where it last saw
+// it when the window leaves fullscreen, and the user may have moved it.
+void WindowBackend::AwaitFullscreen(Point before) {
+  SDL_Rect display{0, 0, 0, 0};
+  SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+  const uint64_t until = SDL_GetTicks64() + kFullscreenAnswerMs;
+  for (;;) {
+    const std::optional<Point> now = ServerWindowSize(window_);
+    if (!now) return;
+    if (now->x != before.x || now->y != before.y || (now->x == display.w && now->y == display.h)) return;
+    if (SDL_GetTicks64() >= until) break;
+    SDL_Delay(10);
+    SDL_PumpEvents();
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  FollowServerSize();
+}
+
+void WindowBackend::Cover() {
+  SDL_Rect display{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  SDL_RaiseWindow(window_);
+  covering_ = true;
+  FollowServerSize();
+}
+
+void WindowBackend::Uncover() {
+  SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  covering_ = false;
+  FollowServerSize();
+}
+
+// SDL takes a size it asked for as the window's until the server reports
+// another; one that nobody carried out is replaced by the size the window has.
+void WindowBackend::FollowServerSize() {
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+  const std::optional<Point> server = ServerWindowSize(window_);
+  if (!server) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != server->x || h != server->y) SDL_SetWindowSize(window_, server->x, server->y);
 }
 
 bool WindowBackend::PictureStale(const Machine& m) const {

@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "pc/picture.h"
 #include "pc/window_backend.h"
+#include "pc/window_system.h"
 
 namespace pc {
 namespace {
@@ -60,20 +61,60 @@ class ScopedVariable {
   std::optional<std::string> old_;
 };
 
-TEST(WindowBackendWithoutDisplay, StartsNoVideoUntilGraphicsAndReportsNoDisplay) {
-  ScopedVariable display("DISPLAY", nullptr);
-  ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
-  ScopedVariable driver_name("SDL_VIDEODRIVER", "x11");
-  auto backend = MakeWindowBackend(TestSettings());
-  MachineConfig config;
-  config.dir = MEROK_STAGE_DIR;
-  Machine m(*backend, config);
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-  int16_t driver = 0, mode = 0;
-  m.graph.InitGraph(driver, mode, "");
-  EXPECT_EQ(driver, kGrNotDetected);
-  EXPECT_EQ(m.graph.GraphResult(), kGrNotDetected);
-  EXPECT_FALSE(m.graph.active());
+// A display number that no server holds.
+std::string UnservedDisplay() {
+  for (int n = 90;; ++n) {
+    const std::string number = std::to_string(n);
+    const bool held = std::filesystem::exists("/tmp/.X11-unix/X" + number) ||
+                      std::filesystem::exists("/tmp/.X" + number + "-lock");
+    if (!held) return ":" + number;
+  }
+}
+
+// The graphics start only where something can be seen: without a display
+// that answers, SDL's invisible drivers are not fallen back to (the program
+// would wait in front of no one); named in SDL_VIDEODRIVER, they are used.
+TEST(WindowBackendWithoutDisplay, GraphicsStartOnlyWhereSeenOrWhereTheDriverIsNamed) {
+  const std::string unserved = UnservedDisplay();
+  struct Case {
+    const char* what;
+    const char* display;  // null: not set
+    const char* driver;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"no DISPLAY", nullptr, nullptr, false},
+      {"a DISPLAY nobody answers", unserved.c_str(), nullptr, false},
+      {"an empty SDL_VIDEODRIVER", unserved.c_str(), "", false},
+      {"the X driver named, no DISPLAY", nullptr, "x11", false},
+      {"the offscreen driver named", nullptr, "offscreen", true},
+      {"the dummy driver named", nullptr, "dummy", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedVariable display("DISPLAY", c.display);
+    ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedVariable driver_name("SDL_VIDEODRIVER", c.driver);
+    auto backend = MakeWindowBackend(TestSettings());
+    MachineConfig config;
+    config.dir = MEROK_STAGE_DIR;
+    Machine m(*backend, config);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    int16_t driver = 0, mode = 0;
+    m.graph.InitGraph(driver, mode, "");
+    EXPECT_EQ(driver, c.starts ? kDriverVga : kGrNotDetected);
+    EXPECT_EQ(m.graph.GraphResult(), c.starts ? kGrOk : kGrNotDetected);
+    EXPECT_EQ(m.graph.active(), c.starts);
+    if (c.starts) {
+      const char* current = SDL_GetCurrentVideoDriver();
+      EXPECT_STREQ(current ? current : "", c.driver);
+      // The screen is shown and polled like any other.
+      m.graph.SetFillStyle(kSolidFill, 4);
+      m.graph.Bar(0, 0, 100, 100);
+      backend->Poll(m, PollKind::kClock, backend->Now() + 1000);
+      m.graph.CloseGraph();
+    }
+  }
 }
 
 TEST(WindowBackendWithoutDisplay, CtrlCEndsTheProgramAtTheNextPollWithCodeZero) {
@@ -391,17 +432,48 @@ TEST_F(WindowBackendOnDisplay, KeysAndTextReachTheKeyboardOnce) {
   EXPECT_EQ(Typed(), std::string(15, '\r'));
 }
 
-TEST_F(WindowBackendOnDisplay, AltEnterSwitchesFullScreenOncePerPress) {
-  const auto full = [&] { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
-  ASSERT_FALSE(full());
+// Fullscreen by a window manager or, on a display without one (as in CI),
+// by the window covering the display; either way the sizes SDL draws at are
+// the window's as the server has it, and Alt+Enter again gives back the
+// window as it was.
+TEST_F(WindowBackendOnDisplay, AltEnterSwitchesFullScreenOncePerPressAndBack) {
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  ASSERT_TRUE(display.w > 640 || display.h > 350) << "a display as small as the window";
+  int x0 = 0, y0 = 0;
+  SDL_GetWindowPosition(window_, &x0, &y0);
+  // The window's size as SDL, its renderer and (where it tells) the display
+  // server have it; "640x350" when all three agree on that.
+  const auto size = [&] {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+    const Point server = ServerWindowSize(window_).value_or(Point{w, h});
+    const auto text = [](int a, int b) { return std::to_string(a) + "x" + std::to_string(b); };
+    if (pw == w && ph == h && server.x == w && server.y == h) return text(w, h);
+    return text(w, h) + ", drawn at " + text(pw, ph) + ", on the server " + text(server.x, server.y);
+  };
+  // Until the window system's answer has come in.
+  const auto settled = [&](const std::string& want) {
+    for (int i = 0; i < 100 && size() != want; ++i) Poll(PollKind::kClock, backend_->Now() + 10000);
+    return size();
+  };
+  const std::string whole = std::to_string(display.w) + "x" + std::to_string(display.h);
+  ASSERT_EQ(size(), "640x350");
+
   PushKey(SDLK_RETURN, KMOD_LALT);
   PushKey(SDLK_RETURN, KMOD_LALT, true);
   PushKey(SDLK_RETURN, KMOD_LALT, true);
   EXPECT_FALSE(m_->KeyPressed());
-  EXPECT_TRUE(full());
+  EXPECT_EQ(settled(whole), whole);
+
   PushKey(SDLK_RETURN, KMOD_LALT);
   EXPECT_FALSE(m_->KeyPressed());
-  EXPECT_FALSE(full());
+  EXPECT_EQ(settled("640x350"), "640x350");
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  EXPECT_EQ(x, x0);
+  EXPECT_EQ(y, y0);
 }
 
 TEST_F(WindowBackendOnDisplay, ClosingTheWindowEndsTheProgramWithCodeZero) {
