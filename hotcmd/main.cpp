@@ -1,4 +1,4 @@
 #include "hotcmd/hotcmd.h"
-#include "pc/program.h"
+#include "host/launch.h"
 
 int main() { return pc::RunFromEnvironment("hotcmd", hotcmd::HotcmdMain); }

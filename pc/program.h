@@ -3,9 +3,6 @@
 // can run programs many times.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "pc/machine.h"
 
 namespace pc {
@@ -14,9 +11,5 @@ using ProgramEntry = int (*)(Machine&);
 
 // Runs the program to its end and tells the backend; returns the exit code.
 int RunProgram(Machine& m, ProgramEntry entry);
-
-// A graphical program's main(): the scripted backend when MEROK_SCRIPT names
-// a script, else the window. Settings come from the environment.
-int RunFromEnvironment(std::string_view program_name, ProgramEntry entry);
 
 }  // namespace pc

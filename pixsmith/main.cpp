@@ -1,4 +1,4 @@
-#include "pc/program.h"
+#include "host/launch.h"
 #include "pixsmith/pixsmith.h"
 
 int main() {

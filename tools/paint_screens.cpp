@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pc/dos_files.h"
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "pc/machine.h"
 #include "tools/ppp_codec.h"
 

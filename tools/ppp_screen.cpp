@@ -7,7 +7,7 @@
 
 #include "kit/backdrop.h"
 #include "pc/dos_files.h"
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "pc/machine.h"
 
 namespace ppp {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "pc/dos_files.h"
-#include "pc/picture.h"
+#include "host/picture.h"
 #include "tools/cli_words.h"
 #include "tools/ppp_codec.h"
 #include "tools/ppp_screen.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "pc/program.h"
+#include "host/launch.h"
 
 namespace {
 

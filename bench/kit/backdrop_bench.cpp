@@ -10,7 +10,7 @@
 
 #include "kit/backdrop.h"
 #include "pc/dos_files.h"
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "tools/ppp_codec.h"
 
 namespace {

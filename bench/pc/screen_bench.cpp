@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "kit/graphics.h"
-#include "pc/picture.h"
-#include "pc/headless.h"
+#include "host/picture.h"
+#include "host/script/headless.h"
 
 namespace {
 

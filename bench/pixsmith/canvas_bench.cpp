@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kit/graphics.h"
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "pixsmith/pixsmith.h"
 
 namespace {

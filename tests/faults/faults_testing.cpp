@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "kit/backdrop.h"
-#include "pc/script.h"
-#include "pc/script_backend.h"
+#include "host/script/script.h"
+#include "host/script/script_backend.h"
 
 namespace faults_testing {
 

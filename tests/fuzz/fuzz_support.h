@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "pc/machine.h"
 
 namespace fuzz {

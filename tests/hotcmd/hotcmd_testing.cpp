@@ -5,7 +5,7 @@
 #include "hotcmd/hotcmd.h"
 #include "kit/backdrop.h"
 #include "kit/graphics.h"
-#include "pc/headless.h"
+#include "host/script/headless.h"
 
 namespace hotcmd_testing {
 

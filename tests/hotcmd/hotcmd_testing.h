@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/picture.h"
+#include "host/picture.h"
 #include "tests/support/harness.h"
 #include "tests/support/screen_text.h"
 

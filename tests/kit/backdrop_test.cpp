@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "tests/support/harness.h"
 
 namespace {

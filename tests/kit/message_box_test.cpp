@@ -7,7 +7,7 @@
 #include "kit/graphics.h"
 #include "kit/message_box.h"
 #include "kit/mouse.h"
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "tests/kit/descriptions.h"
 #include "tests/support/harness.h"
 

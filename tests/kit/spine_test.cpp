@@ -6,7 +6,7 @@
 
 #include "kit/graphics.h"
 #include "kit/mouse.h"
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "tests/kit/descriptions.h"
 #include "tests/support/harness.h"
 

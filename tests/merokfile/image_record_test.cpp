@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pc/graph.h"
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "pc/image_record.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "pc/script_backend.h"
+#include "host/script/script_backend.h"
 #include "tests/support/harness.h"
 
 namespace {

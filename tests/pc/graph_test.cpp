@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "pc/driver_file.h"
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "pc/machine.h"
 #include "tests/support/harness.h"
 

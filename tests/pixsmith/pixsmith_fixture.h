@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/picture.h"
+#include "host/picture.h"
 #include "tests/support/harness.h"
 #include "tests/support/screen_text.h"
 

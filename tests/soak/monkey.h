@@ -82,7 +82,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
-#include "pc/picture.h"
+#include "host/picture.h"
 
 namespace pixsmith {
 struct Pixsmith;

@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "kit/message_box.h"
-#include "pc/headless.h"
-#include "pc/session_recorder.h"
+#include "host/script/headless.h"
+#include "host/script/session_recorder.h"
 
 namespace testing_support {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "pc/picture.h"
+#include "host/picture.h"
 #include "pc/program.h"
-#include "pc/script_backend.h"
+#include "host/script/script_backend.h"
 
 namespace testing_support {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/picture.h"
+#include "host/picture.h"
 
 namespace testing_support {
 

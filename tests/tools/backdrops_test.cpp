@@ -9,7 +9,7 @@
 
 #include "kit/backdrop.h"
 #include "kit/graphics.h"
-#include "pc/headless.h"
+#include "host/script/headless.h"
 #include "tests/kit/descriptions.h"
 #include "tests/support/harness.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/picture.h"
+#include "host/picture.h"
 #include "tests/support/harness.h"
 #include "tools/ppp_codec.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/picture.h"
+#include "host/picture.h"
 #include "tests/support/harness.h"
 #include "tools/ppp_codec.h"
 #include "tools/ppp_screen.h"

@@ -1,0 +1,264 @@
+#include "host/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/host_buttons.h"
+#include "host/key_table.h"
+#include "pc/machine.h"
+#include "host/picture.h"
+#include "host/poll_pacer.h"
+#include "host/view.h"
+
+// The page's side: `Module.merok` is the page's host object (merok_page.js),
+// handed to the program's module when the page creates it.
+
+// Milliseconds of the page's monotonic clock.
+EM_JS(double, merok_web_now_ms, (), { return performance.now(); });
+
+// The next queued input event, or 0 when there is none. nums: the event's
+// numbers; time: when it happened, on the page's clock (milliseconds); name
+// and text: strings of a key press, cap bytes each.
+EM_JS(int, merok_web_next_event, (int32_t* nums, double* time, char* name, char* text, int cap), {
+  return Module.merok.nextEvent(function(i, v) { HEAP32[(nums >> 2) + i] = v; },
+                                function(t) { HEAPF64[time >> 3] = t; },
+                                function(s) { stringToUTF8(s, name, cap); },
+                                function(s) { stringToUTF8(s, text, cap); });
+});
+
+// Whether input is waiting in the page's queue.
+EM_JS(int, merok_web_input_waiting, (), { return Module.merok.inputWaiting() ? 1 : 0; });
+
+// Shows a 640 x 350 RGBA picture.
+EM_JS(void, merok_web_present, (const uint8_t* rgba, int bytes), {
+  Module.merok.present(HEAPU8.subarray(rgba, rgba + bytes));
+});
+
+// Yields to the browser until input comes or ms milliseconds have passed;
+// kind is the poll that waits (PollKind), or -1 for a busy program's turn.
+EM_ASYNC_JS(void, merok_web_wait, (double ms, int kind), { await Module.merok.wait(ms, kind); });
+
+// Waits for the page's pending writes of saved files.
+EM_ASYNC_JS(void, merok_web_settle_files, (), { await Module.merok.settleFiles(); });
+
+EM_JS(void, merok_web_display, (int open), { Module.merok.display(open != 0); });
+EM_JS(void, merok_web_tone, (int hz), { Module.merok.tone(hz); });
+EM_JS(void, merok_web_finish, (int code), { Module.merok.finished(code); });
+
+namespace pc {
+
+namespace {
+
+// A changed picture is shown at most this often while the program keeps busy;
+// before the backend waits it is shown at once.
+constexpr uint64_t kPresentIntervalUs = 16000;
+// A program that never waits still gives the browser its turn this often, so
+// the page takes input and shows the picture.
+constexpr uint64_t kYieldIntervalUs = 20000;
+// The longest a poll waits, so that a request to end is seen.
+constexpr uint64_t kMaxBlockUs = 250000;
+
+// What the page queues (merok_page.js uses the same numbers).
+enum Event : int {
+  kNone = 0,
+  kMove = 1,    // x, y, width, height: the pointer over the canvas, in 1/16 CSS pixels
+  kDown = 2,    // the same and the button: 0 left, 1 right, 2 middle
+  kUp = 3,
+  kKey = 4,     // mods (hostmod bits); name and text
+  kBlur = 5,    // the page lost the focus
+  kClose = 6,   // the page ends the program (a folder opened, the page left)
+};
+
+class WebBackend final : public Backend {
+ public:
+  WebBackend() : start_ms_(merok_web_now_ms()) {
+    frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+    rgba_.assign(frame_.size() * 4, 255);
+  }
+
+  uint64_t Now() override {
+    const double ms = merok_web_now_ms() - start_ms_;
+    return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1000.0);
+  }
+
+  void Poll(Machine& m, PollKind kind, uint64_t next_change) override;
+
+  bool OpenDisplay(Machine&) override {
+    shown_ = true;
+    must_present_ = true;
+    merok_web_display(1);
+    return true;
+  }
+
+  void CloseDisplay(Machine& m) override {
+    if (shown_) Present(m);
+    shown_ = false;
+    merok_web_display(0);
+  }
+
+  void Tone(Machine&, unsigned hz) override { merok_web_tone(static_cast<int>(hz)); }
+
+  void Finish(Machine& m, int exit_code) override {
+    if (shown_) Present(m);
+    merok_web_tone(0);
+    merok_web_settle_files();
+    merok_web_finish(exit_code);
+  }
+
+ private:
+  bool PumpEvents(Machine& m);
+  void Wait(uint64_t us, int kind);
+  void MovePointer(Machine& m, const int32_t* nums);
+  void Button(Machine& m, int button, bool down, double time_ms);
+  uint64_t EventTime(double time_ms);
+  bool PictureStale(const Machine& m) const;
+  void Present(Machine& m);
+
+  double start_ms_;
+  bool shown_ = false;
+  std::vector<uint32_t> frame_;
+  std::vector<uint8_t> rgba_;
+  ScreenState presented_;
+  bool must_present_ = true;
+  uint64_t last_present_us_ = 0;
+  uint64_t last_yield_us_ = 0;
+  PollPacer pacer_;
+  HostButtons buttons_;
+};
+
+void WebBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
+  const HostButtons::PollScope poll(buttons_, *this, kind);
+  const bool events = PumpEvents(m);
+
+  uint64_t now = Now();
+  // Input came, or the program has input waiting that it is about to take.
+  const bool input = events || (kind == PollKind::kKeyboard && m.keyboard.Available()) ||
+                     (kind == PollKind::kMouse && m.mouse.click_pending());
+  const bool changed = pacer_.Changed(kind, now, next_change, ScreenState::Of(m), input);
+
+  if (PictureStale(m) && now - last_present_us_ >= kPresentIntervalUs) Present(m);
+  if (changed) {
+    // A busy program still lets the page run now and then.
+    if (now - last_yield_us_ >= kYieldIntervalUs) {
+      if (PictureStale(m)) Present(m);
+      Wait(0, -1);
+      PumpEvents(m);
+    }
+    return;
+  }
+
+  // Nothing happened since the last poll of this kind: show what is pending
+  // and give the browser its turn until a polled value changes by itself or
+  // input comes.
+  if (PictureStale(m)) Present(m);
+  now = Now();
+  const uint64_t wake = pacer_.WakeAt(now, next_change, kMaxBlockUs);
+  if (wake <= now) return;
+  Wait(wake - now, static_cast<int>(kind));
+  PumpEvents(m);
+}
+
+void WebBackend::Wait(uint64_t us, int kind) {
+  merok_web_wait(static_cast<double>(us) / 1000.0, kind);
+  last_yield_us_ = Now();
+}
+
+bool WebBackend::PumpEvents(Machine& m) {
+  bool any = false;
+  int32_t nums[8] = {};
+  double time_ms = 0;
+  char name[64];
+  char text[64];
+  for (;;) {
+    const int type = merok_web_next_event(nums, &time_ms, name, text, static_cast<int>(sizeof name));
+    if (type == kNone) break;
+    any = true;
+    switch (type) {
+      case kMove:
+        MovePointer(m, nums);
+        break;
+      case kDown:
+      case kUp:
+        MovePointer(m, nums);
+        Button(m, nums[4], type == kDown, time_ms);
+        break;
+      case kKey: {
+        const HostPress press{name, static_cast<uint16_t>(nums[0]), text};
+        for (const Key& key : KeysOfPress(KeyNames::kBrowser, press)) m.keyboard.Push(key);
+        break;
+      }
+      case kBlur:
+        // Buttons let go elsewhere are never reported here.
+        buttons_.LetGoAll();
+        m.mouse.HostButtons(0);
+        break;
+      case kClose:
+        m.Close();
+      default:
+        break;
+    }
+  }
+  return any;
+}
+
+void WebBackend::MovePointer(Machine& m, const int32_t* nums) {
+  // The canvas is shown at the picture's proportions, so its whole area is
+  // the picture.
+  const WindowView view{nums[2], nums[3], nums[2], nums[3], true};
+  const Point s = ScreenFromWindow(view, nums[0], nums[1]);
+  // The driver's limits hold the pointer it draws; the browser cannot move
+  // the host's pointer back.
+  m.mouse.HostMove(s.x, s.y);
+}
+
+void WebBackend::Button(Machine& m, int button, bool down, double time_ms) {
+  if (button < 0 || button > 2) return;
+  const uint16_t bit = static_cast<uint16_t>(1u << button);
+  if (down) {
+    // Presses come only over the canvas, which is all picture.
+    buttons_.Press(bit, EventTime(time_ms));
+  } else {
+    m.mouse.HostClick(buttons_.Release(bit));
+  }
+  m.mouse.HostButtons(buttons_.held());
+}
+
+// The page's events carry their time on the clock that Now() reads.
+uint64_t WebBackend::EventTime(double time_ms) {
+  const uint64_t now = Now();
+  const double us = (time_ms - start_ms_) * 1000.0;
+  if (!(us > 0)) return 0;
+  return us < static_cast<double>(now) ? static_cast<uint64_t>(us) : now;
+}
+
+bool WebBackend::PictureStale(const Machine& m) const {
+  if (!shown_) return false;
+  return must_present_ || !(presented_ == ScreenState::Of(m));
+}
+
+void WebBackend::Present(Machine& m) {
+  presented_ = ScreenState::Of(m);
+  must_present_ = false;
+  last_present_us_ = Now();
+  RenderScreenInto(m.adapter, frame_.data());
+  if (m.graphics_mode() && m.mouse.visible()) {
+    DrawPointer(frame_.data(), kScreenWidth, kScreenHeight, m.mouse.x(), m.mouse.y());
+  }
+  for (size_t i = 0; i < frame_.size(); ++i) {
+    const uint32_t c = frame_[i];
+    rgba_[i * 4 + 0] = static_cast<uint8_t>(c >> 16);
+    rgba_[i * 4 + 1] = static_cast<uint8_t>(c >> 8);
+    rgba_[i * 4 + 2] = static_cast<uint8_t>(c);
+  }
+  merok_web_present(rgba_.data(), static_cast<int>(rgba_.size()));
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeWebBackend() { return std::make_unique<WebBackend>(); }
+
+}  // namespace pc
