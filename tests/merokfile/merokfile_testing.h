@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "merokfile/palette.h"
+#include "formats/palette.h"
 #include "merokfile/png_file.h"
 
 namespace merokfile_testing {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/backdrop.h"
 #include "pc/picture.h"
 #include "tests/support/harness.h"
-#include "tools/ppp_codec.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ TEST(PaintProgram, ABackdropRestyledInImageMagickKeepsTheProgramsColourNumbers) 
   // The colour numbers are the programs' own: the trailer is still the
   // standard palette, so colour 15 (the message box) stays white.
   const std::vector<uint8_t> file = dir.Read("new.ppp");
-  const std::vector<uint8_t> trailer(file.end() - static_cast<long>(ppp::kTrailerBytes), file.end());
-  EXPECT_EQ(trailer, ppp::EncodeTrailer(ppp::StandardPalette()));
+  const std::vector<uint8_t> trailer(file.end() - static_cast<long>(formats::backdrop::kTrailerBytes), file.end());
+  EXPECT_EQ(trailer, formats::backdrop::EncodeTrailer(formats::StandardScreenColours()));
 }
 
 }  // namespace
