@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/key_file.h"
 #include "kit/kit.h"
 #include "pc/machine.h"
-#include "formats/key_file.h"
 
 namespace hotcmd {
 

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <utility>
 
-#include "merokfile/commands.h"
 #include "filetools/failure.h"
 #include "formats/icon_library.h"
+#include "merokfile/commands.h"
 #include "merokfile/palette_source.h"
 #include "merokfile/png_file.h"
 #include "merokfile/png_sheet.h"

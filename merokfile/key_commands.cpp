@@ -2,8 +2,8 @@
 #include <functional>
 #include <ostream>
 
-#include "merokfile/commands.h"
 #include "filetools/failure.h"
+#include "merokfile/commands.h"
 #include "merokfile/key_table.h"
 #include "merokfile/key_text.h"
 #include "merokfile/shell_files.h"

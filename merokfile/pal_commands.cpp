@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <ostream>
 
-#include "merokfile/commands.h"
 #include "filetools/failure.h"
 #include "formats/palette.h"
+#include "merokfile/commands.h"
 #include "merokfile/palette_source.h"
 #include "merokfile/palette_text.h"
 #include "merokfile/shell_files.h"

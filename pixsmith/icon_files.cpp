@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 
-#include "kit/message_box.h"
-#include "kit/mouse.h"
 #include "formats/icon_library.h"
 #include "formats/palette.h"
+#include "kit/message_box.h"
+#include "kit/mouse.h"
 #include "pixsmith/pixsmith.h"
 
 namespace pixsmith {

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_files.h"
-#include "pc/picture.h"
 #include "filetools/cli_words.h"
 #include "filetools/failure.h"
 #include "filetools/read_input.h"
 #include "filetools/write_output.h"
 #include "formats/backdrop.h"
+#include "pc/dos_files.h"
+#include "pc/picture.h"
 #include "pppconv/png_indices.h"
 #include "pppconv/shown_picture.h"
 

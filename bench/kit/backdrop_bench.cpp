@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/backdrop.h"
 #include "kit/backdrop.h"
 #include "pc/dos_files.h"
 #include "pc/headless.h"
-#include "formats/backdrop.h"
 
 namespace {
 

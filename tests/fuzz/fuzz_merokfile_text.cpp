@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "formats/icon_library.h"
+#include "formats/palette.h"
 #include "merokfile/key_table.h"
 #include "merokfile/key_text.h"
-#include "formats/palette.h"
 #include "merokfile/palette_text.h"
 #include "tests/fuzz/fuzz_support.h"
 

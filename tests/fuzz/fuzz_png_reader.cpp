@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "pppconv/png_indices.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/png_chunks.h"
-#include "pppconv/png_indices.h"
 
 namespace {
 

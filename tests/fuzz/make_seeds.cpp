@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "formats/icon_library.h"
+#include "formats/palette.h"
 #include "merokfile/key_table.h"
 #include "merokfile/key_text.h"
-#include "formats/palette.h"
 #include "merokfile/palette_text.h"
 #include "merokfile/png_sheet.h"
 #include "pc/image_record.h"
-#include "tests/fuzz/icon_input.h"
 #include "pppconv/png_indices.h"
 #include "pppconv/shown_picture.h"
+#include "tests/fuzz/icon_input.h"
+#include "tests/support/shell_files.h"
 
 namespace {
 
@@ -170,15 +171,11 @@ void BackdropSeeds(const fs::path& stage) {
 
 // ---- fuzz_key_file ----
 
-Bytes KeyFile(const std::vector<std::string>& lines, const Bytes& flags) {
-  Bytes out = Text(std::string_view("\x06MK-KEY", 7));
-  for (size_t i = 0; i < 12; ++i) {
-    const std::string line = i < lines.size() ? lines[i] : "";
-    out.push_back(static_cast<uint8_t>(line.size()));
-    out.insert(out.end(), line.begin(), line.end());
-  }
-  for (size_t i = 0; i < 12; ++i) out.push_back(i < flags.size() ? flags[i] : 0);
-  return out;
+// Twelve lines and flags, the missing ones empty and 0.
+Bytes KeyFile(std::vector<std::string> lines, Bytes flags) {
+  lines.resize(12);
+  flags.resize(12);
+  return testing_support::KeyFileBytes(lines, flags);
 }
 
 void KeyFileSeeds() {

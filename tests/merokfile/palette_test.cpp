@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "formats/palette.h"
-#include "pc/ega_colours.h"
 #include "merokfile/palette_text.h"
+#include "pc/ega_colours.h"
 #include "tests/merokfile/merokfile_testing.h"
 
 namespace {

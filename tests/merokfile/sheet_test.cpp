@@ -263,7 +263,6 @@ TEST(Png, RefusesWhatIsNoPngOrIsCutOff) {
 // ---- Chunks the reader has no use for ----
 
 using testing_support::Chunk;
-using testing_support::PackedTextChunk;
 using testing_support::PeakResidentKb;
 using testing_support::ResetPeakResident;
 
@@ -272,9 +271,7 @@ TEST(Png, TextAndOtherAncillaryChunksCostNoMemory) {
   // them would hold 300 MB for a 35 x 25 picture.
   std::vector<uint8_t> png = png_io::EncodeIndexedPng(35, 25, std::vector<uint8_t>(35 * 25, 1), std::vector<Rgba>(16), png_io::Srgb::kUnmarked);
   ASSERT_FALSE(png.empty());
-  const std::vector<uint8_t> chunk = PackedTextChunk(3 << 20);
-  constexpr size_t kAfterHeader = 8 + 25;
-  for (int i = 0; i < 100; ++i) png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+  testing_support::InsertPackedText(png, 3 << 20, 100);
 
   if (!ResetPeakResident() || PeakResidentKb() < 0) GTEST_SKIP() << "the peak resident size cannot be measured here";
   const long before = PeakResidentKb();

@@ -6,29 +6,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <memory>
 #include <vector>
 
 #include "png/png_read.h"
+#include "tests/support/png_chunks.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes SimplifiedWrite(uint32_t width, uint32_t height, uint32_t format, const Bytes& pixels, const Bytes& colour_map) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = format;
-  image.colormap_entries = static_cast<png_uint_32>(colour_map.size() / 3);
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  Bytes out(size);
-  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0,
-                                        colour_map.empty() ? nullptr : colour_map.data()));
-  out.resize(size);
-  return out;
-}
 
 png_io::PngImage ReadBack(const Bytes& png) {
   png_io::PngReadRules rules;
@@ -61,8 +46,8 @@ TEST(EncodeIndexedPng, SixteenColoursMarkedSrgbAreTheSimplifiedWritersBytesAndRe
     SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
     const Bytes indices = Pattern(static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 16);
     const Bytes png = png_io::EncodeIndexedPng(s.width, s.height, indices, palette, png_io::Srgb::kMarked);
-    EXPECT_EQ(png, SimplifiedWrite(static_cast<uint32_t>(s.width), static_cast<uint32_t>(s.height),
-                                   PNG_FORMAT_RGB_COLORMAP, indices, colour_map));
+    EXPECT_EQ(png, testing_support::SimplifiedPng(PNG_FORMAT_RGB_COLORMAP, indices, static_cast<uint32_t>(s.width),
+                                                  static_cast<uint32_t>(s.height), colour_map));
     const png_io::PngImage back = ReadBack(png);
     EXPECT_TRUE(back.indexed);
     EXPECT_EQ(back.pixels, indices);
@@ -96,8 +81,8 @@ TEST(EncodeRgbPng, IsTheSimplifiedWritersBytesAndReadsBack) {
     SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
     const Bytes rgb = Pattern(3 * static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 251);
     const Bytes png = png_io::EncodeRgbPng(s.width, s.height, rgb);
-    EXPECT_EQ(png, SimplifiedWrite(static_cast<uint32_t>(s.width), static_cast<uint32_t>(s.height), PNG_FORMAT_RGB,
-                                   rgb, {}));
+    EXPECT_EQ(png, testing_support::SimplifiedPng(PNG_FORMAT_RGB, rgb, static_cast<uint32_t>(s.width),
+                                                  static_cast<uint32_t>(s.height)));
     const png_io::PngImage back = ReadBack(png);
     ASSERT_EQ(back.pixels.size(), rgb.size() / 3 * 4);
     for (size_t i = 0; i < rgb.size() / 3; ++i) {

@@ -21,19 +21,7 @@ using Bytes = std::vector<uint8_t>;
 // A PNG of rows of pixels in a libpng format (for colour-mapped formats
 // with a colour map of RGB entries).
 Bytes MakePng(uint32_t format, const Bytes& data, uint32_t width = 640, uint32_t height = 350, const Bytes& colour_map = {}) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = format;
-  image.colormap_entries = static_cast<png_uint_32>(colour_map.size() / 3);
-  const void* colormap = colour_map.empty() ? nullptr : colour_map.data();
-  png_alloc_size_t size = 0;
-  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, data.data(), 0, colormap));
-  Bytes out(size);
-  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, data.data(), 0, colormap));
-  out.resize(size);
-  return out;
+  return testing_support::SimplifiedPng(format, data, width, height, colour_map);
 }
 
 Bytes RgbOf(const std::vector<ppp::Rgb>& colours) {
@@ -246,7 +234,6 @@ TEST(ReadPngIndices, DamagedFilesAreRefusedWithoutHarm) {
 }
 
 using testing_support::Chunk;
-using testing_support::PackedTextChunk;
 using testing_support::PeakResidentKb;
 using testing_support::ResetPeakResident;
 
@@ -254,9 +241,7 @@ TEST(ReadPngIndices, TextAndOtherAncillaryChunksCostNoMemory) {
   // A hundred text chunks of 3 MB each, packed small: a reader that kept
   // them would hold 300 MB.
   Bytes png = MakePng(PNG_FORMAT_RGB, Bytes(formats::backdrop::kPixels * 3, 0x55));
-  const Bytes chunk = PackedTextChunk(3 << 20);
-  constexpr size_t kAfterHeader = 8 + 25;
-  for (int i = 0; i < 100; ++i) png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+  testing_support::InsertPackedText(png, 3 << 20, 100);
 
   if (!ResetPeakResident() || PeakResidentKb() < 0) GTEST_SKIP() << "the peak resident size cannot be measured here";
   const long before = PeakResidentKb();

@@ -14,6 +14,7 @@
 
 #include "pc/headless.h"
 #include "pc/session_recorder.h"
+#include "tests/support/shell_files.h"
 
 namespace testing_support {
 
@@ -136,9 +137,7 @@ int EgaIndexAt(const pc::Picture& picture, int x, int y) {
   const uint32_t c = RgbAt(picture, x, y);
   const auto table = StandardEgaPalette();
   for (int i = 0; i < 16; ++i) {
-    auto e = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-    const uint32_t rgb = (e(table[3 * i]) << 16) | (e(table[3 * i + 1]) << 8) | e(table[3 * i + 2]);
-    if (rgb == c) return i;
+    if (ShownRgb(table, i) == c) return i;
   }
   return -1;
 }

@@ -13,6 +13,7 @@
 #include "formats/backdrop.h"
 #include "pc/picture.h"
 #include "tests/support/harness.h"
+#include "tests/support/shell_files.h"
 
 namespace {
 
@@ -54,17 +55,11 @@ TEST(PaintProgram, IconsEditedInImageMagickKeepTheColoursOneSees) {
     // Two icons of all sixteen colours, in stripes.
     std::vector<uint8_t> library;
     for (int icon = 0; icon < 2; ++icon) {
-      std::vector<uint8_t> record(512, 0);
-      record[0] = 34;
-      record[2] = 24;
+      std::vector<uint8_t> pixels(35 * 25);
       for (int y = 0; y < 25; ++y) {
-        for (int x = 0; x < 35; ++x) {
-          const int colour = (x / 3 + y / 5 + icon) % 16;
-          for (int plane = 0; plane < 4; ++plane) {
-            if (colour & (8 >> plane)) record[static_cast<size_t>(4 + y * 20 + plane * 5 + x / 8)] |= 0x80 >> (x % 8);
-          }
-        }
+        for (int x = 0; x < 35; ++x) pixels[static_cast<size_t>(y * 35 + x)] = static_cast<uint8_t>((x / 3 + y / 5 + icon) % 16);
       }
+      const std::vector<uint8_t> record = testing_support::IconRecordBytes(pixels);
       library.insert(library.end(), record.begin(), record.end());
     }
     dir.Write("ICONS.DAT", library);
