@@ -5,23 +5,27 @@
 #include <memory>
 
 #include "host/picture.h"
+#include "png/png_write.h"
 
 namespace pc {
 
 bool WritePng(const std::string& path, const Picture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(picture.rgb.size() * 3);
+  std::vector<uint8_t> rgb;
+  rgb.reserve(picture.rgb.size() * 3);
   for (uint32_t c : picture.rgb) {
-    bytes.push_back(static_cast<uint8_t>(c >> 16));
-    bytes.push_back(static_cast<uint8_t>(c >> 8));
-    bytes.push_back(static_cast<uint8_t>(c));
+    rgb.push_back(static_cast<uint8_t>(c >> 16));
+    rgb.push_back(static_cast<uint8_t>(c >> 8));
+    rgb.push_back(static_cast<uint8_t>(c));
   }
-  return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+  const std::vector<uint8_t> png = png_io::EncodeRgbPng(picture.width, picture.height, rgb);
+  if (png.empty()) return false;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+  if (std::fclose(out) == 0 && written) return true;
+  // A picture cut short is no picture.
+  std::remove(path.c_str());
+  return false;
 }
 
 std::optional<Picture> ReadPng(const std::string& path) {

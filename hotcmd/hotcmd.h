@@ -12,20 +12,20 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/key_file.h"
 #include "kit/kit.h"
 #include "pc/machine.h"
-#include "pc/shell_names.h"
 
 namespace hotcmd {
 
-constexpr int kKeyCount = 12;
+using formats::kKeyCount;
 // A command line is a length-prefixed string: at most 255 characters.
-constexpr size_t kMaxLineLength = 255;
+constexpr size_t kMaxLineLength = formats::kMaxCommandLength;
 // The editor appends only while a line is shorter than this.
 constexpr size_t kMaxTypedLength = 254;
 
-using pc::kKeyFileName;
-using pc::kKeyFileSignature;
+using formats::kKeyFileName;
+using formats::kKeyFileSignature;
 constexpr const char* kBackdropName = "hotcmd.ppp";
 
 // The display font's right arrow, shown at place 24 of a long line.

@@ -1,12 +1,5 @@
-// MEROK.KEY, the file through which the shell gets its F-key commands:
-//
-//   0       1 byte     6, the length of the signature
-//   1       6 bytes    "MK-KEY"
-//   7       ...        command lines 1 to 12, each a length byte and exactly
-//                      that many characters
-//   then    12 bytes   flags 1 to 12
-//
-// 31 bytes when every line is empty. Bytes after the flags are ignored.
+// MEROK.KEY, the file through which the shell gets its F-key commands (its
+// layout: formats/key_file.h), read leniently and written a field at a time.
 #include <algorithm>
 #include <array>
 
@@ -109,7 +102,7 @@ void DrawRowText(Hotcmd& h, int row, std::string_view line) {
 }
 
 void DrawFlag(Hotcmd& h, int row) {
-  const std::vector<uint8_t>& image = h.keys.flags[static_cast<size_t>(row)] == 1 ? h.flag_on_image : h.flag_off_image;
+  const std::vector<uint8_t>& image = h.keys.flags[static_cast<size_t>(row)] == formats::kFlagOn ? h.flag_on_image : h.flag_off_image;
   h.kit.pc.graph.PutImage(kFlagX, FlagY(row), image, pc::kCopyPut);
 }
 

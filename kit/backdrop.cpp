@@ -11,26 +11,10 @@ namespace kit {
 
 namespace {
 
-constexpr unsigned kRowWidth = 640;
-constexpr unsigned kRowCount = 350;
+using formats::backdrop::RowBuffer;
 
-// A row that a run carried past column 639 never reaches column 640 again,
-// so it never ends; the column is held here, past the row's end, so that it
-// can grow no further (and never wraps back onto the screen).
-constexpr unsigned kPastRowEnd = kRowWidth + 1;
-
-// The longest run, rounded up to whole 8-byte stores.
-constexpr unsigned kRunSpan = 64;
-
-// One row as the data gives it. Every run is stored kRunSpan bytes long
-// whatever its count (the next run or pixel writes over the excess), and a
-// row carried past its end writes into the slack behind it.
-using RowBuffer = std::array<uint8_t, kPastRowEnd + kRunSpan + 7>;
-
-void StoreRun(RowBuffer& row, unsigned x, uint8_t value) {
-  const uint64_t eight = value * 0x0101010101010101ull;
-  for (unsigned i = 0; i < kRunSpan; i += 8) std::memcpy(row.data() + x + i, &eight, 8);
-}
+constexpr unsigned kRowWidth = formats::backdrop::kWidth;
+constexpr unsigned kRowCount = formats::backdrop::kHeight;
 
 // The eight pixels of one byte of video memory, x0 to x0 + 7 of row y,
 // each through the controller as PutPixelDirect paints it (they are on the
@@ -58,77 +42,6 @@ void PaintRow(Kit& k, unsigned y, const RowBuffer& bytes, unsigned count) {
   for (; x < count; ++x) PutPixelDirect(k, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint8_t>(row[x]));
 }
 
-// The run-length decoder: rows are filled in a buffer and painted whole.
-class Decoder {
- public:
-  explicit Decoder(Kit& k) : k_(k) {}
-
-  bool done() const { return at_.y == kRowCount; }
-
-  // The bytes of one block of the file, in order.
-  void Feed(const uint8_t* data, size_t size) {
-    // The position is worked on in a local: the buffer's byte stores could,
-    // for all the compiler knows, change a member.
-    Position at = at_;
-    size_t i = 0;
-    if (pending_ != 0 && size != 0 && at.y != kRowCount) {
-      // The value of a count byte that ended the block before.
-      Put(at, pending_, data[0]);
-      pending_ = 0;
-      i = 1;
-    }
-    // Whole tokens: a single pixel, a count byte with its value, or a count
-    // byte of zero, which stands alone.
-    while (i + 1 < size && at.y != kRowCount) {
-      const uint8_t b = data[i];
-      const bool counted = b >= 0xC0;
-      const unsigned count = counted ? b & 0x3Fu : 1u;
-      Put(at, count, counted ? data[i + 1] : b);
-      i += (counted && count != 0) ? 2 : 1;
-    }
-    if (i < size && at.y != kRowCount) {
-      // The block's last byte.
-      const uint8_t b = data[i];
-      if (b >= 0xC0) {
-        pending_ = b & 0x3F;
-      } else {
-        Put(at, 1, b);
-      }
-    }
-    at_ = at;
-  }
-
-  // A row the data left unfinished (the file ended, or a run carried it
-  // past its end) shows the pixels it got.
-  void Finish() {
-    if (!done()) PaintRow(k_, at_.y, row_, std::min(at_.x, kRowWidth));
-  }
-
- private:
-  struct Position {
-    unsigned x = 0, y = 0;
-  };
-
-  // count pixels of this value at the current column.
-  void Put(Position& at, unsigned count, uint8_t value) {
-    StoreRun(row_, at.x, value);
-    at.x += count;
-    if (at.x < kRowWidth) return;
-    if (at.x == kRowWidth) {
-      PaintRow(k_, at.y, row_, kRowWidth);
-      at.x = 0;
-      ++at.y;
-    } else {
-      at.x = kPastRowEnd;
-    }
-  }
-
-  Kit& k_;
-  RowBuffer row_{};
-  Position at_;
-  unsigned pending_ = 0;  // count of a count byte still waiting for its value byte
-};
-
 }  // namespace
 
 void LoadBackdrop(Kit& k, const char* name) {
@@ -136,7 +49,8 @@ void LoadBackdrop(Kit& k, const char* name) {
   if (!file.ok()) k.pc.Halt(2);
 
   std::array<uint8_t, kBackdropBlockBytes> buffer{};
-  Decoder decoder(k);
+  formats::backdrop::RowDecoder decoder(
+      [&k](unsigned y, const RowBuffer& row, unsigned count) { PaintRow(k, y, row, count); });
   size_t got;
   do {
     got = file.Read(buffer.data(), buffer.size());
@@ -151,10 +65,10 @@ void LoadBackdrop(Kit& k, const char* name) {
   // is the only test.
   const uint64_t size = file.Size();
   buffer.fill(0);
-  if (size >= kBackdropTrailerBytes && file.Seek(size - kBackdropTrailerBytes)) {
-    file.Read(buffer.data(), kBackdropTrailerBytes);
+  if (size >= formats::backdrop::kTrailerBytes && file.Seek(size - formats::backdrop::kTrailerBytes)) {
+    file.Read(buffer.data(), formats::backdrop::kTrailerBytes);
   }
-  if (buffer[0] == kBackdropPaletteMarker) {
+  if (buffer[0] == formats::backdrop::kPaletteMarker) {
     for (size_t i = 1; i <= k.palette.size(); ++i) k.palette[i - 1] = static_cast<uint8_t>(buffer[i] >> 2);
   }
   file.Close();

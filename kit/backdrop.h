@@ -1,24 +1,17 @@
-// The backdrop picture: a full-screen 640 x 350 picture painted from a file
-// at start-up, with the sixteen colours of the screen in the file's trailer.
-//
-// File layout, L bytes, no header:
-//   0 .. L-770   run-length coded pixels, rows of 640 from the top, 350 rows;
-//                C0h..FFh is a count byte (low six bits 0..63) whose next byte
-//                is the value of that many pixels, 00h..BFh a single pixel
-//   L-769        palette marker 12
-//   L-768        256 x (red, green, blue), 0..255; colours 0..15 are used
+// The backdrop picture: the full-screen picture a program paints from its
+// .ppp file at start-up (the format: formats/backdrop.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/backdrop.h"
 #include "kit/kit.h"
 
 namespace kit {
 
+// The loader reads the file in blocks of this many bytes.
 constexpr size_t kBackdropBlockBytes = 8048;
-constexpr size_t kBackdropTrailerBytes = 769;
-constexpr uint8_t kBackdropPaletteMarker = 12;
 
 // Paints the picture file `name` (current directory, DOS file rules) with
 // PutPixelDirect and fills k.palette from its trailer when the marker is 12;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/palette.h"
 #include "pc/machine.h"
 
 namespace kit {
@@ -34,7 +35,7 @@ struct MouseState {
 inline void MarkUsed(MouseState& mouse) { mouse.buttons = 0; }
 
 // Sixteen red, green, blue triples, each 0..63, for colour registers 0..15.
-using PaletteTable = std::array<uint8_t, 48>;
+using PaletteTable = std::array<uint8_t, formats::kPaletteBytes>;
 
 struct Kit {
   explicit Kit(pc::Machine& machine, Description what = {}) : pc(machine), description(what) {}

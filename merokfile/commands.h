@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "pc/shell_names.h"
+#include "formats/icon_library.h"
+#include "formats/key_file.h"
+#include "formats/palette.h"
 
 namespace merokfile {
 
 struct IconsExportOptions {
-  std::string library = pc::kIconLibraryName;
+  std::string library = formats::kIconLibraryName;
   std::string output;    // the sheet, unless each_dir is set
   std::string each_dir;  // one picture per icon here
   int scale = 1;
@@ -24,7 +26,7 @@ void IconsExport(const IconsExportOptions& options, std::ostream& err);
 
 struct IconsImportOptions {
   std::vector<std::string> inputs;
-  std::string library = pc::kIconLibraryName;
+  std::string library = formats::kIconLibraryName;
   bool append = false;
   std::string palette;
   bool standard = false;
@@ -32,13 +34,13 @@ struct IconsImportOptions {
 void IconsImport(const IconsImportOptions& options, std::ostream& err);
 
 struct KeysShowOptions {
-  std::string file = pc::kKeyFileName;
+  std::string file = formats::kKeyFileName;
   bool json = false;
 };
 void KeysShow(const KeysShowOptions& options, std::ostream& out, std::ostream& err);
 
 struct KeysSetOptions {
-  std::string file = pc::kKeyFileName;
+  std::string file = formats::kKeyFileName;
   std::string key;
   std::optional<std::string> text;
   std::optional<bool> on;
@@ -46,32 +48,32 @@ struct KeysSetOptions {
 void KeysSet(const KeysSetOptions& options, std::ostream& err);
 
 struct KeysClearOptions {
-  std::string file = pc::kKeyFileName;
+  std::string file = formats::kKeyFileName;
   std::string key;
 };
 void KeysClear(const KeysClearOptions& options, std::ostream& err);
 
 struct KeysLoadOptions {
-  std::string file = pc::kKeyFileName;
+  std::string file = formats::kKeyFileName;
   std::string input;  // "-" for standard input
 };
 void KeysLoad(const KeysLoadOptions& options, std::ostream& err);
 
 struct PalShowOptions {
-  std::string file = pc::kPaletteName;
+  std::string file = formats::kPaletteName;
   bool standard = false;
 };
 void PalShow(const PalShowOptions& options, std::ostream& out, std::ostream& err);
 
 struct PalSetOptions {
   std::string input;
-  std::string file = pc::kPaletteName;
+  std::string file = formats::kPaletteName;
   bool standard = false;  // the standard EGA colours instead of an input
 };
 void PalSet(const PalSetOptions& options, std::ostream& err);
 
 struct PalExportOptions {
-  std::string file = pc::kPaletteName;
+  std::string file = formats::kPaletteName;
   std::string output;
   std::string format;     // "gpl" or "jasc"; empty: by the output's extension
   bool standard = false;

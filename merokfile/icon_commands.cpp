@@ -7,9 +7,9 @@
 #include <ostream>
 #include <utility>
 
+#include "filetools/failure.h"
+#include "formats/icon_library.h"
 #include "merokfile/commands.h"
-#include "merokfile/failure.h"
-#include "merokfile/icon_library.h"
 #include "merokfile/palette_source.h"
 #include "merokfile/png_file.h"
 #include "merokfile/png_sheet.h"
@@ -32,13 +32,13 @@ std::string EachName(size_t n) {
   return name;
 }
 
-void WritePicture(const std::string& path, const IndexedPicture& picture, const Palette& palette, std::ostream& err) {
-  const std::vector<uint8_t> png = EncodeSheet(picture, ScreenColours(palette));
-  if (png.empty()) BadInput("cannot make the picture " + path);
+void WritePicture(const std::string& path, const IndexedPicture& picture, const formats::Palette& palette, std::ostream& err) {
+  const std::vector<uint8_t> png = EncodeSheet(picture, formats::ScreenColours(palette));
+  if (png.empty()) filetools::BadInput("cannot make the picture " + path);
   WriteOtherFile(path, png, err);
 }
 
-std::string Hex(Rgb c) {
+std::string Hex(formats::Rgb c) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
   return text;
@@ -46,11 +46,11 @@ std::string Hex(Rgb c) {
 
 // Pairs of colour numbers (lower first) that the screen shows alike; only
 // pairs whose lower number is in `lower` (a bit mask) when it is given.
-std::vector<std::pair<int, int>> SameColours(const std::array<Rgb, kColours>& colours, uint16_t lower = 0xFFFF) {
+std::vector<std::pair<int, int>> SameColours(const std::array<formats::Rgb, formats::kColours>& colours, uint16_t lower = 0xFFFF) {
   std::vector<std::pair<int, int>> pairs;
-  for (int i = 0; i < kColours; ++i) {
+  for (int i = 0; i < formats::kColours; ++i) {
     if ((lower & (1u << i)) == 0) continue;
-    for (int j = i + 1; j < kColours; ++j) {
+    for (int j = i + 1; j < formats::kColours; ++j) {
       if (colours[static_cast<size_t>(i)] == colours[static_cast<size_t>(j)]) pairs.emplace_back(i, j);
     }
   }
@@ -87,37 +87,37 @@ void NoteStalePictures(const std::string& dir, size_t count, std::ostream& err) 
 
 void IconsExport(const IconsExportOptions& options, std::ostream& err) {
   if (options.scale < 1 || options.scale > kMaxScale) {
-    BadUsage("the scale is a whole number from 1 to " + std::to_string(kMaxScale));
+    filetools::BadUsage("the scale is a whole number from 1 to " + std::to_string(kMaxScale));
   }
-  if (options.each_dir.empty() == options.output.empty()) BadUsage("name either OUT.png or --each DIR");
+  if (options.each_dir.empty() == options.output.empty()) filetools::BadUsage("name either OUT.png or --each DIR");
   const ShellPath library = ShellPath::Of(options.library);
   const auto bytes = ReadShellFile(library, kMaxLibraryFile);
-  if (!bytes) BadInput("there is no " + library.Shown());
+  if (!bytes) filetools::BadInput("there is no " + library.Shown());
   const std::string source = library.Shown();
   if (!options.output.empty() && HitsShellFile(options.output, library)) {
-    BadUsage("the picture would overwrite " + source + " itself");
+    filetools::BadUsage("the picture would overwrite " + source + " itself");
   }
-  const Palette palette = ColoursForLibrary(library, options.palette, options.standard, err);
-  const auto screen = ScreenColours(palette);
+  const formats::Palette palette = ColoursForLibrary(library, options.palette, options.standard, err);
+  const auto screen = formats::ScreenColours(palette);
   for (const auto& [i, j] : SameColours(screen)) {
     err << "note: colours " << i << " and " << j << " both show as " << Hex(screen[static_cast<size_t>(i)])
         << "; a paint program may make them one, and an import then takes " << i << "\n";
   }
 
-  const IconLibrary parts = SplitLibrary(*bytes);
+  const formats::IconLibrary parts = formats::SplitLibrary(*bytes);
   if (parts.partial_bytes > 0) {
     err << "note: " << source << " ends in " << parts.partial_bytes << " bytes that are no whole icon; ignored\n";
   }
-  if (parts.records.size() > kMaxIcons) {
+  if (parts.records.size() > formats::kMaxIcons) {
     err << "note: " << source << " holds " << parts.records.size() << " icons; the icon editor shows the first "
-        << kMaxIcons << "\n";
+        << formats::kMaxIcons << "\n";
   }
-  std::vector<IconPixels> icons;
+  std::vector<formats::IconPixels> icons;
   for (size_t i = 0; i < parts.records.size(); ++i) {
-    if (!HasIconSize(parts.records[i])) {
+    if (!formats::HasIconSize(parts.records[i])) {
       err << "note: icon " << i + 1 << " of " << source << " is no 35 x 25 image; shown as the shell draws it\n";
     }
-    icons.push_back(IconOf(parts.records[i]));
+    icons.push_back(formats::IconOf(parts.records[i]));
   }
 
   if (!options.output.empty()) {
@@ -127,11 +127,11 @@ void IconsExport(const IconsExportOptions& options, std::ostream& err) {
   // Refuse before writing the first picture rather than stop half way.
   for (size_t i = 0; i < icons.size(); ++i) {
     const std::string path = (fs::path(options.each_dir) / EachName(i + 1)).string();
-    if (pc::DosFiles::IsReadOnly(path)) BadInput(path + " is read-only; nothing written");
+    if (pc::DosFiles::IsReadOnly(path)) filetools::BadInput(path + " is read-only; nothing written");
   }
   std::error_code ec;
   fs::create_directories(options.each_dir, ec);
-  if (!fs::is_directory(options.each_dir)) BadInput("cannot make the folder " + options.each_dir);
+  if (!fs::is_directory(options.each_dir)) filetools::BadInput("cannot make the folder " + options.each_dir);
   for (size_t i = 0; i < icons.size(); ++i) {
     const std::string path = (fs::path(options.each_dir) / EachName(i + 1)).string();
     WritePicture(path, LayOutSheet(std::span(&icons[i], 1), options.scale), palette, err);
@@ -141,18 +141,18 @@ void IconsExport(const IconsExportOptions& options, std::ostream& err) {
 }
 
 void IconsImport(const IconsImportOptions& options, std::ostream& err) {
-  if (options.inputs.empty()) BadUsage("name at least one picture");
+  if (options.inputs.empty()) filetools::BadUsage("name at least one picture");
   const ShellPath library = ShellPath::Of(options.library);
   CheckWritable(library);
-  const Palette palette = ColoursForLibrary(library, options.palette, options.standard, err);
-  const auto colours = ScreenColours(palette);
+  const formats::Palette palette = ColoursForLibrary(library, options.palette, options.standard, err);
+  const auto colours = formats::ScreenColours(palette);
 
-  std::vector<IconRecord> records;
+  std::vector<formats::IconRecord> records;
   // The icons there now: kept with --append, else replaced (a note says so).
   std::optional<size_t> before;
   if (options.append) {
     if (const auto bytes = ReadShellFile(library, kMaxLibraryFile)) {
-      IconLibrary parts = SplitLibrary(*bytes);
+      formats::IconLibrary parts = formats::SplitLibrary(*bytes);
       if (parts.partial_bytes > 0) {
         err << "note: the " << parts.partial_bytes << " bytes at the end of " << library.Shown()
             << " are no whole icon; dropped\n";
@@ -162,17 +162,17 @@ void IconsImport(const IconsImportOptions& options, std::ostream& err) {
   } else if (ShellFileExists(library)) {
     // Only counted for the note; a library that cannot be read is replaced all the same.
     try {
-      if (const auto bytes = ReadShellFile(library, kMaxLibraryFile)) before = SplitLibrary(*bytes).records.size();
-    } catch (const Failure&) {
+      if (const auto bytes = ReadShellFile(library, kMaxLibraryFile)) before = formats::SplitLibrary(*bytes).records.size();
+    } catch (const filetools::Failure&) {
     }
   }
   const size_t kept = records.size();
   for (const std::string& input : options.inputs) {
     const std::string name = InputName(input);
     const PngRead png = DecodePng(ReadOtherFile(input, kMaxPictureFile));
-    if (!png.picture) BadInput(name + ": " + png.error + "; nothing written");
+    if (!png.picture) filetools::BadInput(name + ": " + png.error + "; nothing written");
     const SheetRead sheet = ReadSheet(*png.picture, colours);
-    if (!sheet.icons) BadInput(name + ": " + sheet.error + "; nothing written");
+    if (!sheet.icons) filetools::BadInput(name + ": " + sheet.error + "; nothing written");
     if (sheet.icons->empty()) err << "note: " << name << " holds no icon\n";
     if (sheet.recoloured > 0) {
       err << "note: " << name << ": " << sheet.recoloured
@@ -187,18 +187,18 @@ void IconsImport(const IconsImportOptions& options, std::ostream& err) {
       err << "note: " << name << ": " << sheet.gap_pixels << " painted pixels in the gaps between the icons (the first at ("
           << sheet.first_gap.first << ", " << sheet.first_gap.second << ")); left out\n";
     }
-    for (const IconPixels& icon : *sheet.icons) records.push_back(RecordOf(icon));
+    for (const formats::IconPixels& icon : *sheet.icons) records.push_back(formats::RecordOf(icon));
   }
-  if (records.size() > kMaxIcons) {
+  if (records.size() > formats::kMaxIcons) {
     std::string what = "that makes " + std::to_string(records.size()) + " icons";
     if (kept > 0) what += " (" + std::to_string(kept) + " already in " + library.Shown() + ")";
-    BadInput(what + "; the icon editor holds at most " + std::to_string(kMaxIcons) + "; nothing written");
+    filetools::BadInput(what + "; the icon editor holds at most " + std::to_string(formats::kMaxIcons) + "; nothing written");
   }
   if (!options.append && before && *before > 0) {
     err << "note: the " << *before << (*before == 1 ? " icon" : " icons") << " of " << library.Shown()
         << " are replaced by " << records.size() << " (--append keeps them)\n";
   }
-  WriteShellFile(library, JoinLibrary(records), err);
+  WriteShellFile(library, formats::JoinLibrary(records), err);
 }
 
 }  // namespace merokfile

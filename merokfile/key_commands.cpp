@@ -2,8 +2,8 @@
 #include <functional>
 #include <ostream>
 
+#include "filetools/failure.h"
 #include "merokfile/commands.h"
-#include "merokfile/failure.h"
 #include "merokfile/key_table.h"
 #include "merokfile/key_text.h"
 #include "merokfile/shell_files.h"
@@ -21,13 +21,13 @@ std::optional<KeyTable> ReadKeyTable(const ShellPath& path, const char* conseque
   const auto bytes = ReadShellFile(path, kMaxKeyFile);
   if (!bytes) return std::nullopt;
   KeyTableRead read = ParseKeyTable(*bytes);
-  if (!read.table) BadInput(path.Shown() + ": " + read.error + consequence);
+  if (!read.table) filetools::BadInput(path.Shown() + ": " + read.error + consequence);
   return std::move(read.table);
 }
 
 int KeyIndex(const std::string& name) {
   const auto key = KeyNumber(name);
-  if (!key) BadUsage("there is no key " + name + "; the keys are F1 to F12");
+  if (!key) filetools::BadUsage("there is no key " + name + "; the keys are F1 to F12");
   return *key;
 }
 
@@ -56,7 +56,7 @@ void ChangeKey(const std::string& file, const std::function<void(KeyTable&)>& ch
 void KeysShow(const KeysShowOptions& options, std::ostream& out, std::ostream& err) {
   const ShellPath path = ShellPath::Of(options.file);
   const auto table = ReadKeyTable(path, "");
-  if (!table) BadInput("there is no " + path.Shown());
+  if (!table) filetools::BadInput("there is no " + path.Shown());
   if (options.json) {
     out << FormatKeyJson(*table);
     return;
@@ -69,13 +69,13 @@ void KeysShow(const KeysShowOptions& options, std::ostream& out, std::ostream& e
 
 void KeysSet(const KeysSetOptions& options, std::ostream& err) {
   const int key = KeyIndex(options.key);
-  if (!options.text && !options.on) BadUsage("give the key a text, --on or --off");
+  if (!options.text && !options.on) filetools::BadUsage("give the key a text, --on or --off");
   std::optional<std::string> command;
   if (options.text) {
     Unescaped unescaped = UnescapeCommand(*options.text);
-    if (!unescaped.command) BadUsage("the text of " + KeyName(key) + ": " + unescaped.error);
-    if (unescaped.command->size() > kMaxCommandLength) {
-      BadUsage("the text of " + KeyName(key) + " is " + std::to_string(unescaped.command->size()) +
+    if (!unescaped.command) filetools::BadUsage("the text of " + KeyName(key) + ": " + unescaped.error);
+    if (unescaped.command->size() > formats::kMaxCommandLength) {
+      filetools::BadUsage("the text of " + KeyName(key) + " is " + std::to_string(unescaped.command->size()) +
                " characters long; at most 255 fit");
     }
     command = std::move(unescaped.command);
@@ -83,7 +83,7 @@ void KeysSet(const KeysSetOptions& options, std::ostream& err) {
   ChangeKey(options.file, [&](KeyTable& table) {
     const auto index = static_cast<size_t>(key);
     if (command) table.commands[index] = *command;
-    if (options.on) table.flags[index] = *options.on ? kFlagOn : kFlagOff;
+    if (options.on) table.flags[index] = *options.on ? formats::kFlagOn : formats::kFlagOff;
   }, err);
 }
 
@@ -91,7 +91,7 @@ void KeysClear(const KeysClearOptions& options, std::ostream& err) {
   const int key = KeyIndex(options.key);
   ChangeKey(options.file, [&](KeyTable& table) {
     table.commands[static_cast<size_t>(key)].clear();
-    table.flags[static_cast<size_t>(key)] = kFlagOff;
+    table.flags[static_cast<size_t>(key)] = formats::kFlagOff;
   }, err);
 }
 
@@ -101,14 +101,14 @@ void KeysLoad(const KeysLoadOptions& options, std::ostream& err) {
   const std::vector<uint8_t> bytes = ReadOtherFile(options.input, kMaxKeyText);
   const std::string text(bytes.begin(), bytes.end());
   const KeyLinesRead read = ParseKeyLines(text);
-  if (!read.table) BadInput(InputName(options.input) + ": " + read.error + "; nothing written");
+  if (!read.table) filetools::BadInput(InputName(options.input) + ": " + read.error + "; nothing written");
   if (ShellFileExists(path)) {
     // Only looked at for the note; any file there is replaced all the same.
     try {
       if (const auto old = ReadShellFile(path, kMaxKeyFile)) {
         if (const KeyTableRead table = ParseKeyTable(*old); table.table) NoteDroppedTrailing(path, *table.table, err);
       }
-    } catch (const Failure&) {
+    } catch (const filetools::Failure&) {
     }
   }
   WriteShellFile(path, SerializeKeyTable(*read.table), err);

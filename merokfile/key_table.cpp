@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <string_view>
 
-#include "pc/shell_names.h"
+#include "formats/key_file.h"
 
 namespace merokfile {
 
 namespace {
 
 // The signature's characters, after its length byte.
-constexpr std::string_view kSignature = pc::kKeyFileSignature.substr(1);
+constexpr std::string_view kSignature = formats::kKeyFileSignature.substr(1);
 
 }  // namespace
 
@@ -25,7 +25,7 @@ KeyTableRead ParseKeyTable(std::span<const uint8_t> bytes) {
   }
   KeyTable table;
   size_t at = 1 + kSignature.size();
-  for (int k = 0; k < kKeyCount; ++k) {
+  for (int k = 0; k < formats::kKeyCount; ++k) {
     if (at >= bytes.size()) {
       result.error = "the key file ends before the command line of " + KeyName(k);
       return result;
@@ -38,26 +38,26 @@ KeyTableRead ParseKeyTable(std::span<const uint8_t> bytes) {
     table.commands[static_cast<size_t>(k)].assign(reinterpret_cast<const char*>(bytes.data() + at), length);
     at += length;
   }
-  if (bytes.size() - at < kKeyCount) {
+  if (bytes.size() - at < formats::kKeyCount) {
     result.error = "the key file ends before the on/off flags";
     return result;
   }
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kKeyCount, table.flags.begin());
-  at += kKeyCount;
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), formats::kKeyCount, table.flags.begin());
+  at += formats::kKeyCount;
   table.trailing.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
   result.table = std::move(table);
   return result;
 }
 
 std::vector<uint8_t> SerializeKeyTable(const KeyTable& table) {
-  size_t size = 1 + kSignature.size() + kKeyCount;
-  for (const std::string& command : table.commands) size += 1 + std::min(command.size(), kMaxCommandLength);
+  size_t size = 1 + kSignature.size() + formats::kKeyCount;
+  for (const std::string& command : table.commands) size += 1 + std::min(command.size(), formats::kMaxCommandLength);
   std::vector<uint8_t> out(size);
   size_t at = 0;
   out[at++] = static_cast<uint8_t>(kSignature.size());
   for (char c : kSignature) out[at++] = static_cast<uint8_t>(c);
   for (const std::string& command : table.commands) {
-    const size_t length = std::min(command.size(), kMaxCommandLength);
+    const size_t length = std::min(command.size(), formats::kMaxCommandLength);
     out[at++] = static_cast<uint8_t>(length);
     for (size_t i = 0; i < length; ++i) out[at++] = static_cast<uint8_t>(command[i]);
   }
@@ -72,7 +72,7 @@ std::optional<int> KeyNumber(const std::string& name) {
     if (!std::isdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
     n = n * 10 + (name[i] - '0');
   }
-  if (n < 1 || n > kKeyCount) return std::nullopt;
+  if (n < 1 || n > formats::kKeyCount) return std::nullopt;
   return n - 1;
 }
 

@@ -1,11 +1,5 @@
-// MEROK.KEY: the command lines and on/off flags of F1 to F12.
-//
-//   byte 6, the characters "MK-KEY"
-//   12 command lines, F1 first: a length byte n and exactly n characters
-//      (code page 437 as they are, control codes included)
-//   12 flag bytes: 0 off, 1 on; any other value counts as off
-//
-// Nothing follows; a reader ignores bytes after the table.
+// MEROK.KEY read strictly (a file cut short is no key file) and written as
+// hotcmd writes it; the layout is formats/key_file.h.
 #pragma once
 
 #include <array>
@@ -16,19 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "formats/key_file.h"
+
 namespace merokfile {
 
-constexpr int kKeyCount = 12;
-constexpr size_t kMaxCommandLength = 255;
-constexpr uint8_t kFlagOff = 0;
-constexpr uint8_t kFlagOn = 1;
-
 struct KeyTable {
-  std::array<std::string, kKeyCount> commands;  // bytes, code page 437
-  std::array<uint8_t, kKeyCount> flags{};       // as stored
+  std::array<std::string, formats::kKeyCount> commands;  // bytes, code page 437
+  std::array<uint8_t, formats::kKeyCount> flags{};       // as stored
   std::vector<uint8_t> trailing;                 // bytes after the table, ignored
 
-  static bool IsOn(uint8_t flag) { return flag == kFlagOn; }
+  static bool IsOn(uint8_t flag) { return flag == formats::kFlagOn; }
   bool operator==(const KeyTable&) const = default;
 };
 

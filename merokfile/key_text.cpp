@@ -130,14 +130,14 @@ Unescaped UnescapeCommand(std::string_view text) {
 }
 
 std::string FlagWord(uint8_t flag) {
-  if (flag == kFlagOn) return "on";
-  if (flag == kFlagOff) return "off";
+  if (flag == formats::kFlagOn) return "on";
+  if (flag == formats::kFlagOff) return "off";
   return "off(" + std::to_string(flag) + ")";
 }
 
 std::string FormatKeyLines(const KeyTable& table) {
   std::string out;
-  for (int k = 0; k < kKeyCount; ++k) {
+  for (int k = 0; k < formats::kKeyCount; ++k) {
     const auto index = static_cast<size_t>(k);
     std::string line = KeyName(k) + " " + FlagWord(table.flags[index]);
     const std::string text = EscapeCommand(table.commands[index]);
@@ -153,7 +153,7 @@ std::string FormatKeyLines(const KeyTable& table) {
 KeyLinesRead ParseKeyLines(std::string_view text) {
   KeyLinesRead result;
   KeyTable table;
-  std::array<bool, kKeyCount> seen{};
+  std::array<bool, formats::kKeyCount> seen{};
   int line_number = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte order mark
   while (!text.empty()) {
@@ -191,9 +191,9 @@ KeyLinesRead ParseKeyLines(std::string_view text) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::optional<int> flag;
     if (lower == "on") {
-      flag = kFlagOn;
+      flag = formats::kFlagOn;
     } else if (lower == "off") {
-      flag = kFlagOff;
+      flag = formats::kFlagOff;
     } else if (lower.size() > 5 && lower.size() <= 8 && lower.compare(0, 4, "off(") == 0 && lower.back() == ')') {
       int n = 0;
       bool digits = true;
@@ -201,7 +201,7 @@ KeyLinesRead ParseKeyLines(std::string_view text) {
         digits = digits && c >= '0' && c <= '9';
         n = n * 10 + (c - '0');
       }
-      if (digits && n <= 255 && n != kFlagOn) flag = n;
+      if (digits && n <= 255 && n != formats::kFlagOn) flag = n;
     }
     if (!flag) {
       result.error = ParseError(line_number, std::string(1, '"').append(word).append("\" is no flag; write on, off or off(N)"));
@@ -212,7 +212,7 @@ KeyLinesRead ParseKeyLines(std::string_view text) {
       result.error = ParseError(line_number, command.error);
       return result;
     }
-    if (command.command->size() > kMaxCommandLength) {
+    if (command.command->size() > formats::kMaxCommandLength) {
       result.error = ParseError(line_number, "the command line of " + KeyName(*key) + " is " +
                                                  std::to_string(command.command->size()) +
                                                  " characters long; at most 255 fit");
@@ -221,7 +221,7 @@ KeyLinesRead ParseKeyLines(std::string_view text) {
     table.commands[index] = std::move(*command.command);
     table.flags[index] = static_cast<uint8_t>(*flag);
   }
-  for (int k = 0; k < kKeyCount; ++k) {
+  for (int k = 0; k < formats::kKeyCount; ++k) {
     if (!seen[static_cast<size_t>(k)]) {
       result.error = "the text has no line for " + KeyName(k) + "; every key F01 to F12 needs one";
       return result;
@@ -264,7 +264,7 @@ void AppendJsonBytes(std::string& out, std::string_view bytes) {
 
 std::string FormatKeyJson(const KeyTable& table) {
   std::string out = "{\n  \"keys\": [\n";
-  for (int k = 0; k < kKeyCount; ++k) {
+  for (int k = 0; k < formats::kKeyCount; ++k) {
     const auto index = static_cast<size_t>(k);
     const uint8_t flag = table.flags[index];
     out += "    {\"key\": \"" + KeyName(k) + "\", \"flag\": " + std::to_string(flag) +
@@ -272,7 +272,7 @@ std::string FormatKeyJson(const KeyTable& table) {
     AppendJsonString(out, table.commands[index]);
     out += ", \"bytes\": ";
     AppendJsonBytes(out, table.commands[index]);
-    out += k + 1 < kKeyCount ? "},\n" : "}\n";
+    out += k + 1 < formats::kKeyCount ? "},\n" : "}\n";
   }
   out += "  ],\n  \"trailing\": ";
   AppendJsonBytes(out, std::string_view(reinterpret_cast<const char*>(table.trailing.data()), table.trailing.size()));

@@ -7,13 +7,14 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <string_view>
 
+#include "filetools/cli_words.h"
+#include "filetools/failure.h"
 #include "merokfile/commands.h"
-#include "merokfile/failure.h"
 #include "merokfile/key_table.h"
 #include "merokfile/png_sheet.h"
 #include "merokfile/shell_files.h"
-#include "tools/cli_words.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ class UsageFormatter : public CLI::Formatter {
 void SplitInOut(const std::vector<std::string>& names, const std::string& file_option, std::string& in,
                 std::string& out, const char* form) {
   const size_t most = file_option.empty() ? 2 : 1;
-  if (names.size() > most) BadUsage(std::string("too many file names; the form is ") + form);
+  if (names.size() > most) filetools::BadUsage(std::string("too many file names; the form is ") + form);
   if (!file_option.empty()) in = file_option;
   if (names.size() == 2) in = names[0];
   if (!names.empty()) out = names.back();
@@ -97,27 +98,53 @@ void SplitInOut(const std::vector<std::string>& names, const std::string& file_o
 // not both.
 void OneFile(const CLI::Option* positional, const std::string& file_option, std::string& file, const char* form) {
   if (file_option.empty()) return;
-  if (positional && positional->count() > 0) BadUsage(std::string("name the file once; the form is ") + form);
+  if (positional && positional->count() > 0) filetools::BadUsage(std::string("name the file once; the form is ") + form);
   file = file_option;
 }
 
-// The leaf subcommands and the form their file option takes.
+// The leaf subcommands' usage, written once: the lines their help shows, and
+// the one line that names the form when a file option stands before the
+// subcommand (the help's first line unless given).
 struct Form {
   const char* area;
   const char* command;
   const char* usage;
+  const char* file_form = nullptr;
 };
 constexpr Form kForms[] = {
-    {"icons", "export", "merokfile icons export [-f ICONS.DAT] OUT.png"},
-    {"icons", "import", "merokfile icons import IN.png... [-f ICONS.DAT]"},
-    {"keys", "show", "merokfile keys show [-f MEROK.KEY]"},
-    {"keys", "set", "merokfile keys set KEY [TEXT] [--on|--off] [-f MEROK.KEY]"},
+    {"icons", "export",
+     "merokfile icons export [OPTIONS] [ICONS.DAT] OUT.png|-\n"
+     "       merokfile icons export [OPTIONS] -f ICONS.DAT OUT.png|-\n"
+     "       merokfile icons export [OPTIONS] --each DIR [ICONS.DAT]",
+     "merokfile icons export [-f ICONS.DAT] OUT.png"},
+    {"icons", "import", "merokfile icons import [OPTIONS] IN.png|-... [--append] [-f ICONS.DAT]",
+     "merokfile icons import IN.png... [-f ICONS.DAT]"},
+    {"keys", "show", "merokfile keys show [--json] [MEROK.KEY | -f MEROK.KEY]", "merokfile keys show [-f MEROK.KEY]"},
+    {"keys", "set",
+     "merokfile keys set KEY [TEXT] [--on|--off] [-f MEROK.KEY]\n"
+     "       merokfile keys set [--on|--off] [-f MEROK.KEY] KEY -- TEXT"},
     {"keys", "clear", "merokfile keys clear KEY [-f MEROK.KEY]"},
     {"keys", "load", "merokfile keys load TEXTFILE|- [-f MEROK.KEY]"},
-    {"pal", "show", "merokfile pal show [-f MEROK.PAL]"},
-    {"pal", "set", "merokfile pal set FILE.gpl|FILE.pal|--standard [-f MEROK.PAL]"},
-    {"pal", "export", "merokfile pal export [-f MEROK.PAL] OUT.gpl|OUT.pal"},
+    {"pal", "show", "merokfile pal show [--standard] [MEROK.PAL | -f MEROK.PAL]", "merokfile pal show [-f MEROK.PAL]"},
+    {"pal", "set", "merokfile pal set FILE.gpl|FILE.pal|-|--standard [-f MEROK.PAL]"},
+    {"pal", "export",
+     "merokfile pal export [OPTIONS] [MEROK.PAL] OUT.gpl|OUT.pal|-\n"
+     "       merokfile pal export [OPTIONS] -f MEROK.PAL OUT.gpl|OUT.pal|-",
+     "merokfile pal export [-f MEROK.PAL] OUT.gpl|OUT.pal"},
 };
+
+std::string FileForm(const Form& form) {
+  if (form.file_form) return form.file_form;
+  const std::string usage = form.usage;
+  return usage.substr(0, usage.find('\n'));
+}
+
+const char* Usage(std::string_view area, std::string_view command) {
+  for (const Form& form : kForms) {
+    if (area == form.area && command == form.command) return form.usage;
+  }
+  return "";
+}
 
 bool IsFileOption(const std::string& arg) {
   return arg == "-f" || arg == "-o" || arg == "--file" || arg == "--output" || arg.rfind("--file=", 0) == 0 ||
@@ -139,7 +166,7 @@ std::string MisplacedOption(int argc, char** argv) {
       for (const Form& form : kForms) {
         if (area == form.area && arg == form.command) {
           if (misplaced.empty()) return {};
-          return misplaced + " belongs after the subcommand: " + form.usage;
+          return misplaced + " belongs after the subcommand: " + FileForm(form);
         }
       }
     }
@@ -148,7 +175,7 @@ std::string MisplacedOption(int argc, char** argv) {
   if (misplaced.empty()) return {};
   std::string forms;
   for (const Form& form : kForms) {
-    if (area.empty() || area == form.area) forms += std::string("\n  ") + form.usage;
+    if (area.empty() || area == form.area) forms += "\n  " + FileForm(form);
   }
   return misplaced + " belongs after a subcommand:" + forms;
 }
@@ -177,10 +204,7 @@ int main(int argc, char** argv) {
   std::string export_file;
   CLI::App* export_cmd = icons->add_subcommand(
       "export", "Write the icon library as a PNG sheet, or one PNG per icon with --each");
-  formatter->Set(export_cmd,
-                 "merokfile icons export [OPTIONS] [ICONS.DAT] OUT.png|-\n"
-                 "       merokfile icons export [OPTIONS] -f ICONS.DAT OUT.png|-\n"
-                 "       merokfile icons export [OPTIONS] --each DIR [ICONS.DAT]");
+  formatter->Set(export_cmd, Usage("icons", "export"));
   export_cmd->add_option("FILES", export_names, "[ICONS.DAT] OUT.png; with --each only [ICONS.DAT]; - for standard output")
       ->expected(0, 2);
   export_cmd->add_option("-f,--file", export_file, "The icon library (instead of the first name)")->type_name("PATH");
@@ -200,7 +224,7 @@ int main(int argc, char** argv) {
   IconsImportOptions icons_import;
   CLI::App* import_cmd = icons->add_subcommand(
       "import", "Make icon library records from PNG pictures of 35 x 25 or sheets of them");
-  formatter->Set(import_cmd, "merokfile icons import [OPTIONS] IN.png|-... [--append] [-f ICONS.DAT]");
+  formatter->Set(import_cmd, Usage("icons", "import"));
   import_cmd->add_option("IN.png", icons_import.inputs, "IN.png ... in the order the icons go; - for standard input")
       ->required();
   import_cmd->add_flag("--append", icons_import.append, "Keep the library's icons and add the new ones after them");
@@ -219,7 +243,7 @@ int main(int argc, char** argv) {
   KeysShowOptions keys_show;
   std::string show_file;
   CLI::App* show_cmd = keys->add_subcommand("show", "Show the twelve command lines and their on/off flags");
-  formatter->Set(show_cmd, "merokfile keys show [--json] [MEROK.KEY | -f MEROK.KEY]");
+  formatter->Set(show_cmd, Usage("keys", "show"));
   CLI::Option* show_name =
       show_cmd->add_option("MEROK.KEY", keys_show.file, "The key file")->capture_default_str()->type_name("PATH");
   show_cmd->add_option("-f,--file", show_file, "The key file (the same as the name)")->type_name("PATH");
@@ -233,8 +257,7 @@ int main(int argc, char** argv) {
   std::string set_text;
   bool set_on = false, set_off = false;
   CLI::App* set_cmd = keys->add_subcommand("set", "Change the command line and/or the flag of one key");
-  formatter->Set(set_cmd, "merokfile keys set KEY [TEXT] [--on|--off] [-f MEROK.KEY]\n"
-                          "       merokfile keys set [--on|--off] [-f MEROK.KEY] KEY -- TEXT");
+  formatter->Set(set_cmd, Usage("keys", "set"));
   set_cmd->add_option("KEY", keys_set.key, "F1 to F12 (F03 and f3 work too)")->required()->check(kKeyName);
   CLI::Option* text_opt = set_cmd->add_option("TEXT", set_text, "The command line (at most 255 characters)");
   CLI::Option* on_opt = set_cmd->add_flag("--on", set_on, "Switch the key on");
@@ -250,14 +273,14 @@ int main(int argc, char** argv) {
 
   KeysClearOptions keys_clear;
   CLI::App* clear_cmd = keys->add_subcommand("clear", "Empty the command line of one key and switch it off");
-  formatter->Set(clear_cmd, "merokfile keys clear KEY [-f MEROK.KEY]");
+  formatter->Set(clear_cmd, Usage("keys", "clear"));
   clear_cmd->add_option("KEY", keys_clear.key, "F1 to F12")->required()->check(kKeyName);
   clear_cmd->add_option("-f,--file", keys_clear.file, "The key file")->capture_default_str()->type_name("PATH");
   clear_cmd->footer(kExitCodes);
 
   KeysLoadOptions keys_load;
   CLI::App* load_cmd = keys->add_subcommand("load", "Write the whole table from text in the form of `keys show`");
-  formatter->Set(load_cmd, "merokfile keys load TEXTFILE|- [-f MEROK.KEY]");
+  formatter->Set(load_cmd, Usage("keys", "load"));
   load_cmd->add_option("TEXTFILE", keys_load.input, "The text file, - for standard input")->required();
   load_cmd->add_option("-f,--file", keys_load.file, "The key file written")->capture_default_str()->type_name("PATH");
   load_cmd->footer(std::string("Every key F01 to F12 needs exactly one line, in any order; blank lines and lines\n"
@@ -271,7 +294,7 @@ int main(int argc, char** argv) {
   PalShowOptions pal_show;
   std::string pal_show_file;
   CLI::App* pal_show_cmd = pal->add_subcommand("show", "Show the sixteen colours: `NN  r g b  #RRGGBB`");
-  formatter->Set(pal_show_cmd, "merokfile pal show [--standard] [MEROK.PAL | -f MEROK.PAL]");
+  formatter->Set(pal_show_cmd, Usage("pal", "show"));
   CLI::Option* pal_show_name =
       pal_show_cmd->add_option("MEROK.PAL", pal_show.file, "The palette file")->capture_default_str()->type_name("PATH");
   pal_show_cmd->add_option("-f,--file", pal_show_file, "The palette file (the same as the name)")->type_name("PATH");
@@ -282,7 +305,7 @@ int main(int argc, char** argv) {
 
   PalSetOptions pal_set;
   CLI::App* pal_set_cmd = pal->add_subcommand("set", "Write MEROK.PAL from a GIMP or JASC palette");
-  formatter->Set(pal_set_cmd, "merokfile pal set FILE.gpl|FILE.pal|-|--standard [-f MEROK.PAL]");
+  formatter->Set(pal_set_cmd, Usage("pal", "set"));
   CLI::Option* pal_input = pal_set_cmd->add_option(
       "FILE", pal_set.input, "FILE.gpl, FILE.pal (JASC), or a 48-byte copy of a MEROK.PAL; - for standard input");
   pal_set_cmd->add_flag("--standard", pal_set.standard, "Write the standard EGA colours")->excludes(pal_input);
@@ -295,8 +318,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> pal_export_names;
   std::string pal_export_file;
   CLI::App* pal_export_cmd = pal->add_subcommand("export", "Write MEROK.PAL as a GIMP or JASC palette");
-  formatter->Set(pal_export_cmd, "merokfile pal export [OPTIONS] [MEROK.PAL] OUT.gpl|OUT.pal|-\n"
-                                 "       merokfile pal export [OPTIONS] -f MEROK.PAL OUT.gpl|OUT.pal|-");
+  formatter->Set(pal_export_cmd, Usage("pal", "export"));
   pal_export_cmd->add_option("FILES", pal_export_names, "[MEROK.PAL] OUT.gpl|OUT.pal; - for standard output")
       ->expected(1, 2);
   pal_export_cmd->add_option("-f,--file", pal_export_file, "The palette file (instead of the first name)")
@@ -309,7 +331,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e) == 0 ? kExitDone : kExitBadUsage;  // --help, --version
+    if (e.get_exit_code() == 0) return app.exit(e) == 0 ? filetools::kExitDone : filetools::kExitBadUsage;  // --help, --version
     std::string message = MisplacedOption(argc, argv);
     if (message.empty()) {
       // A misspelt subcommand is left over as an argument nobody took; name
@@ -317,26 +339,26 @@ int main(int argc, char** argv) {
       const std::vector<std::string> left = app.remaining(true);
       message = dynamic_cast<const CLI::RequiredError*>(&e) && !left.empty()
                     ? "unknown subcommand or argument: " + left.front()
-                    : cli_words::Reworded(e);
+                    : filetools::Reworded(e);
     }
-    std::cerr << cli_words::UsageMessage("merokfile", message);
-    return kExitBadUsage;
+    std::cerr << filetools::UsageMessage("merokfile", message);
+    return filetools::kExitBadUsage;
   }
 
   if (const char* plan = std::getenv("MEROK_FAULT"); plan && !SetFaultPlan(plan)) {
     std::cerr << "merokfile: MEROK_FAULT: cannot read the plan " << plan << "\n";
-    return kExitBadUsage;
+    return filetools::kExitBadUsage;
   }
 
   try {
     if (export_cmd->parsed()) {
       if (icons_export.each_dir.empty()) {
-        if (export_names.empty()) BadUsage("name the picture to write: merokfile icons export [ICONS.DAT] OUT.png");
+        if (export_names.empty()) filetools::BadUsage("name the picture to write: merokfile icons export [ICONS.DAT] OUT.png");
         SplitInOut(export_names, export_file, icons_export.library, icons_export.output,
                    "merokfile icons export [ICONS.DAT | -f ICONS.DAT] OUT.png");
       } else {
         if (export_names.size() > (export_file.empty() ? 1u : 0u)) {
-          BadUsage("with --each, name no picture: merokfile icons export --each DIR [ICONS.DAT | -f ICONS.DAT]");
+          filetools::BadUsage("with --each, name no picture: merokfile icons export --each DIR [ICONS.DAT | -f ICONS.DAT]");
         }
         if (!export_names.empty()) icons_export.library = export_names[0];
         if (!export_file.empty()) icons_export.library = export_file;
@@ -366,11 +388,11 @@ int main(int argc, char** argv) {
                  "merokfile pal export [MEROK.PAL | -f MEROK.PAL] OUT.gpl|OUT.pal");
       PalExport(pal_export, std::cerr);
     }
-  } catch (const Failure& failure) {
+  } catch (const filetools::Failure& failure) {
     std::cout.flush();
     // A usage error reads as the parser's own do.
-    if (failure.exit_code() == kExitBadUsage) {
-      std::cerr << cli_words::UsageMessage("merokfile", failure.what());
+    if (failure.exit_code() == filetools::kExitBadUsage) {
+      std::cerr << filetools::UsageMessage("merokfile", failure.what());
     } else {
       std::cerr << "merokfile: " << failure.what() << "\n";
     }
@@ -379,7 +401,7 @@ int main(int argc, char** argv) {
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "merokfile: cannot write to standard output\n";
-    return kExitBadInput;
+    return filetools::kExitBadInput;
   }
-  return kExitDone;
+  return filetools::kExitDone;
 }

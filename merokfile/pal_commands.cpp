@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <ostream>
 
+#include "filetools/failure.h"
+#include "formats/palette.h"
 #include "merokfile/commands.h"
-#include "merokfile/failure.h"
-#include "merokfile/palette.h"
 #include "merokfile/palette_source.h"
 #include "merokfile/palette_text.h"
 #include "merokfile/shell_files.h"
@@ -24,16 +24,16 @@ std::string LowerExtension(const std::string& path) {
 }  // namespace
 
 void PalShow(const PalShowOptions& options, std::ostream& out, std::ostream& err) {
-  const Palette palette = options.standard ? StandardEgaPalette() : ReadShellPalette(ShellPath::Of(options.file), err);
+  const formats::Palette palette = options.standard ? formats::StandardEgaPalette() : ReadShellPalette(ShellPath::Of(options.file), err);
   out << FormatPaletteLines(palette);
 }
 
 void PalSet(const PalSetOptions& options, std::ostream& err) {
-  if (options.standard == !options.input.empty()) BadUsage("name either a palette file or --standard");
+  if (options.standard == !options.input.empty()) filetools::BadUsage("name either a palette file or --standard");
   const ShellPath path = ShellPath::Of(options.file);
   CheckWritable(path);
-  const Palette palette = options.standard ? StandardEgaPalette() : ReadPaletteFile(options.input, err);
-  WriteShellFile(path, SerializePalette(palette), err);
+  const formats::Palette palette = options.standard ? formats::StandardEgaPalette() : ReadPaletteFile(options.input, err);
+  WriteShellFile(path, formats::SerializePalette(palette), err);
 }
 
 void PalExport(const PalExportOptions& options, std::ostream& err) {
@@ -44,15 +44,15 @@ void PalExport(const PalExportOptions& options, std::ostream& err) {
     if (ext == ".pal") format = "jasc";
   }
   if (format != "gpl" && format != "jasc") {
-    BadUsage("name the output FILE.gpl (GIMP) or FILE.pal (JASC), or choose with --format gpl|jasc");
+    filetools::BadUsage("name the output FILE.gpl (GIMP) or FILE.pal (JASC), or choose with --format gpl|jasc");
   }
   std::string name = "Standard EGA";
-  Palette palette = StandardEgaPalette();
+  formats::Palette palette = formats::StandardEgaPalette();
   if (!options.standard) {
     const ShellPath path = ShellPath::Of(options.file);
     const std::string shown = path.Shown();
     if (HitsShellFile(options.output, path)) {
-      BadUsage("the exported palette would overwrite " + shown + " itself");
+      filetools::BadUsage("the exported palette would overwrite " + shown + " itself");
     }
     name = path.stdio ? "MEROK.PAL" : std::filesystem::path(shown).filename().string();
     palette = ReadShellPalette(path, err);

@@ -53,14 +53,14 @@ std::optional<int> CountOf(std::string_view s) {
   return v;
 }
 
-std::optional<Rgb> TakeColour(std::string_view& s) {
+std::optional<formats::Rgb> TakeColour(std::string_view& s) {
   const auto r = TakeValue(s);
   if (!r) return std::nullopt;
   const auto g = TakeValue(s);
   if (!g) return std::nullopt;
   const auto b = TakeValue(s);
   if (!b) return std::nullopt;
-  return Rgb{SixBit(static_cast<uint8_t>(*r)), SixBit(static_cast<uint8_t>(*g)), SixBit(static_cast<uint8_t>(*b))};
+  return formats::Rgb{formats::SixBit(static_cast<uint8_t>(*r)), formats::SixBit(static_cast<uint8_t>(*g)), formats::SixBit(static_cast<uint8_t>(*b))};
 }
 
 std::string LineError(size_t index, const std::string& what) {
@@ -74,7 +74,7 @@ std::string TooFew(int colours) {
 
 PaletteTextRead ParseGimp(const std::vector<std::string_view>& lines) {
   PaletteTextRead result;
-  Palette palette;
+  formats::Palette palette;
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = Trim(lines[i]);
     if (line.empty() || line.front() == '#' || line.substr(0, 5) == "Name:" || line.substr(0, 8) == "Columns:") {
@@ -85,10 +85,10 @@ PaletteTextRead ParseGimp(const std::vector<std::string_view>& lines) {
       result.error = LineError(i, "expected a colour \"R G B name\" with values 0 to 255");
       return result;
     }
-    if (result.colours < kColours) palette[static_cast<size_t>(result.colours)] = *colour;
+    if (result.colours < formats::kColours) palette[static_cast<size_t>(result.colours)] = *colour;
     ++result.colours;
   }
-  if (result.colours < kColours) {
+  if (result.colours < formats::kColours) {
     result.error = TooFew(result.colours);
     return result;
   }
@@ -107,7 +107,7 @@ PaletteTextRead ParseJasc(const std::vector<std::string_view>& lines) {
     result.error = "line 3: expected the number of colours";
     return result;
   }
-  Palette palette;
+  formats::Palette palette;
   size_t i = 3;
   for (; i < lines.size() && result.colours < *declared; ++i) {
     std::string_view line = Trim(lines[i]);
@@ -117,7 +117,7 @@ PaletteTextRead ParseJasc(const std::vector<std::string_view>& lines) {
       result.error = LineError(i, "expected a colour \"R G B\" with values 0 to 255");
       return result;
     }
-    if (result.colours < kColours) palette[static_cast<size_t>(result.colours)] = *colour;
+    if (result.colours < formats::kColours) palette[static_cast<size_t>(result.colours)] = *colour;
     ++result.colours;
   }
   if (result.colours < *declared) {
@@ -125,7 +125,7 @@ PaletteTextRead ParseJasc(const std::vector<std::string_view>& lines) {
                    std::to_string(result.colours);
     return result;
   }
-  if (result.colours < kColours) {
+  if (result.colours < formats::kColours) {
     result.error = TooFew(result.colours);
     return result;
   }
@@ -135,11 +135,11 @@ PaletteTextRead ParseJasc(const std::vector<std::string_view>& lines) {
 
 }  // namespace
 
-std::string FormatPaletteLines(const Palette& palette) {
+std::string FormatPaletteLines(const formats::Palette& palette) {
   std::string out;
   for (size_t i = 0; i < palette.size(); ++i) {
-    const Rgb six = palette[i];
-    const Rgb eight = EightBit(six);
+    const formats::Rgb six = palette[i];
+    const formats::Rgb eight = formats::EightBit(six);
     char line[64];
     std::snprintf(line, sizeof line, "%02zu  %2u %2u %2u  #%02X%02X%02X\n", i, unsigned{six.r}, unsigned{six.g},
                   unsigned{six.b}, unsigned{eight.r}, unsigned{eight.g}, unsigned{eight.b});
@@ -148,10 +148,10 @@ std::string FormatPaletteLines(const Palette& palette) {
   return out;
 }
 
-std::string FormatGimpPalette(const Palette& palette, const std::string& name) {
+std::string FormatGimpPalette(const formats::Palette& palette, const std::string& name) {
   std::string out = std::string(kGimpHeader) + "\nName: " + name + "\nColumns: 16\n#\n";
   for (size_t i = 0; i < palette.size(); ++i) {
-    const Rgb c = EightBit(palette[i]);
+    const formats::Rgb c = formats::EightBit(palette[i]);
     char line[64];
     std::snprintf(line, sizeof line, "%3u %3u %3u\tColour %zu\n", unsigned{c.r}, unsigned{c.g}, unsigned{c.b}, i);
     out += line;
@@ -159,10 +159,10 @@ std::string FormatGimpPalette(const Palette& palette, const std::string& name) {
   return out;
 }
 
-std::string FormatJascPalette(const Palette& palette) {
+std::string FormatJascPalette(const formats::Palette& palette) {
   std::string out = std::string(kJascHeader) + "\r\n0100\r\n16\r\n";
-  for (const Rgb& six : palette) {
-    const Rgb c = EightBit(six);
+  for (const formats::Rgb& six : palette) {
+    const formats::Rgb c = formats::EightBit(six);
     out += std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + "\r\n";
   }
   return out;

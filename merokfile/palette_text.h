@@ -16,19 +16,19 @@
 #include <span>
 #include <string>
 
-#include "merokfile/palette.h"
+#include "formats/palette.h"
 
 namespace merokfile {
 
 // 16 lines "NN  r g b  #RRGGBB": the colour number, the six-bit values and
 // the colour as the screen shows it.
-std::string FormatPaletteLines(const Palette& palette);
+std::string FormatPaletteLines(const formats::Palette& palette);
 
-std::string FormatGimpPalette(const Palette& palette, const std::string& name);
-std::string FormatJascPalette(const Palette& palette);
+std::string FormatGimpPalette(const formats::Palette& palette, const std::string& name);
+std::string FormatJascPalette(const formats::Palette& palette);
 
 struct PaletteTextRead {
-  std::optional<Palette> palette;
+  std::optional<formats::Palette> palette;
   int colours = 0;      // how many colours the file holds
   std::string error;
 };

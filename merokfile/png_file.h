@@ -1,6 +1,6 @@
-// PNG pictures in memory, through libpng: any PNG read as RGBA (with the
-// palette index of every pixel kept for indexed pictures), and indexed PNGs
-// written.
+// PNG pictures as merokfile takes them in: any PNG read as RGBA (with the
+// palette index of every pixel kept for indexed pictures). They are written
+// with png_io::EncodeIndexedPng.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/png_decode.h"
+#include "png/png_read.h"
 
 namespace merokfile {
 
-using Rgba = pc::PngRgba;
+using Rgba = png_io::PngRgba;
 
 struct PngPicture {
   int width = 0;
@@ -36,10 +36,5 @@ struct PngRead {
 };
 
 PngRead DecodePng(std::span<const uint8_t> bytes);
-
-// An indexed PNG of width x height pixels, indices row by row into palette
-// (at most 256 entries; entries with alpha below 255 go into a tRNS chunk).
-std::vector<uint8_t> EncodeIndexedPng(int width, int height, std::span<const uint8_t> indices,
-                                      std::span<const Rgba> palette);
 
 }  // namespace merokfile

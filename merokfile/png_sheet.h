@@ -22,15 +22,15 @@
 #include <utility>
 #include <vector>
 
-#include "merokfile/icon_library.h"
-#include "merokfile/palette.h"
+#include "formats/icon_library.h"
+#include "formats/palette.h"
 #include "merokfile/png_file.h"
 
 namespace merokfile {
 
 constexpr int kSheetColumns = 10;
-constexpr int kCellWidth = kIconWidth + 1;
-constexpr int kCellHeight = kIconHeight + 1;
+constexpr int kCellWidth = formats::kIconWidth + 1;
+constexpr int kCellHeight = formats::kIconHeight + 1;
 constexpr int kMaxScale = 16;
 constexpr uint8_t kTransparentIndex = 16;
 
@@ -43,13 +43,13 @@ struct IndexedPicture {
 
 // The sheet of the icons at a scale of 1..kMaxScale. No icons give one empty
 // cell.
-IndexedPicture LayOutSheet(std::span<const IconPixels> icons, int scale);
+IndexedPicture LayOutSheet(std::span<const formats::IconPixels> icons, int scale);
 // The picture as an indexed PNG in the colours (eight-bit, as shown).
-std::vector<uint8_t> EncodeSheet(const IndexedPicture& picture, const std::array<Rgb, kColours>& colours);
+std::vector<uint8_t> EncodeSheet(const IndexedPicture& picture, const std::array<formats::Rgb, formats::kColours>& colours);
 
 // The colour index of the nearest colour by squared distance in RGB; the
 // lower index on a tie, so of two equal colours the lower number wins.
-uint8_t NearestColour(Rgba pixel, const std::array<Rgb, kColours>& colours);
+uint8_t NearestColour(Rgba pixel, const std::array<formats::Rgb, formats::kColours>& colours);
 
 struct SheetLayout {
   int scale = 1;
@@ -59,7 +59,7 @@ struct SheetLayout {
 };
 
 struct SheetRead {
-  std::optional<std::vector<IconPixels>> icons;
+  std::optional<std::vector<formats::IconPixels>> icons;
   std::optional<SheetLayout> layout;
   std::string error;
   // What the reader changed or left out, for notes.
@@ -75,6 +75,6 @@ struct SheetRead {
 // nearest of the colours, so a paint program's own palette order does not
 // change what the icons look like. A cell that is partly transparent is
 // refused; anything painted into the gaps is left out.
-SheetRead ReadSheet(const PngPicture& picture, const std::array<Rgb, kColours>& colours);
+SheetRead ReadSheet(const PngPicture& picture, const std::array<formats::Rgb, formats::kColours>& colours);
 
 }  // namespace merokfile

@@ -11,7 +11,9 @@
 #include <iostream>
 #include <map>
 
-#include "merokfile/failure.h"
+#include "filetools/failure.h"
+#include "filetools/read_input.h"
+#include "filetools/write_output.h"
 #include "pc/dos_files.h"
 
 namespace merokfile {
@@ -68,49 +70,27 @@ namespace {
 
 bool g_stdin_read = false;
 
-// Everything from the descriptor, at most max_bytes.
-std::vector<uint8_t> ReadAll(int fd, const std::string& name, size_t max_bytes) {
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) BadInput("cannot read " + name + ": " + std::strerror(errno));
-    if (got == 0) break;
-    if (bytes.size() + static_cast<size_t>(got) > max_bytes) {
-      BadInput(name + " is larger than " + std::to_string(max_bytes) + " bytes, too large for this file");
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
+// The bytes of an input that was opened, or the refusal in its words.
+std::vector<uint8_t> Taken(filetools::WholeInput in, const std::string& name, size_t max_bytes) {
+  switch (in.status) {
+    case filetools::ReadStatus::kRead: return std::move(in.bytes);
+    case filetools::ReadStatus::kCannotOpen: filetools::BadInput("cannot open " + name + ": " + std::strerror(in.error));
+    case filetools::ReadStatus::kCannotRead: filetools::BadInput("cannot read " + name + ": " + std::strerror(in.error));
+    case filetools::ReadStatus::kTooLarge: break;
   }
-  return bytes;
+  if (in.size != 0) filetools::BadInput(name + " is " + std::to_string(in.size) + " bytes, too large for this file");
+  filetools::BadInput(name + " is larger than " + std::to_string(max_bytes) + " bytes, too large for this file");
 }
 
 std::vector<uint8_t> ReadStandardInput(size_t max_bytes) {
-  if (g_stdin_read) BadUsage("standard input (-) can be read only once in a command");
+  if (g_stdin_read) filetools::BadUsage("standard input (-) can be read only once in a command");
   g_stdin_read = true;
-  return ReadAll(STDIN_FILENO, "standard input", max_bytes);
+  return Taken(filetools::ReadAll(STDIN_FILENO, max_bytes), "standard input", max_bytes);
 }
 
-// Writes the bytes through a file of the shared writer and reports a failure
-// in the way the file was written.
+// Writes the bytes through a file of the shared writer.
 void Finish(pc::DosFile file, const std::string& shown, std::span<const uint8_t> bytes, std::ostream& err) {
-  if (!file.ok()) {
-    if (file.reason() == "read-only") BadInput(shown + " is read-only; nothing written");
-    BadInput("cannot create " + shown + ": " + file.reason() + "; nothing written");
-  }
-  if (file.way() == pc::WriteWay::kInPlace) {
-    err << "note: no new file can be made beside " << shown << "; it is emptied and written in place\n";
-  }
-  file.Write(bytes.data(), bytes.size());
-  if (file.Close()) return;
-  switch (file.way()) {
-    case pc::WriteWay::kReplace:
-      BadInput("cannot write " + shown + ": " + file.reason() + "; it stays as it was before");
-    case pc::WriteWay::kInPlace:
-      BadInput("cannot write " + shown + ": " + file.reason() + "; written in place, it may be cut short");
-    default:
-      BadInput("cannot write " + shown + ": " + file.reason());
-  }
+  filetools::WriteThrough(std::move(file), shown, bytes, err, "note: ");
 }
 
 void WriteStandardOutput(std::span<const uint8_t> bytes, std::ostream& err) {
@@ -137,14 +117,14 @@ std::optional<std::vector<uint8_t>> ReadShellFile(const ShellPath& path, size_t 
     return std::nullopt;
   }
   pc::DosFile file = files.Open(path.name, pc::kAccessRead);
-  if (!file.ok()) BadInput("cannot open " + path.Shown() + ": " + file.reason());
+  if (!file.ok()) filetools::BadInput("cannot open " + path.Shown() + ": " + file.reason());
   const uint64_t size = file.Size();
   if (size > max_bytes) {
-    BadInput(path.Shown() + " is " + std::to_string(size) + " bytes, too large for this file");
+    filetools::BadInput(path.Shown() + " is " + std::to_string(size) + " bytes, too large for this file");
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (file.Read(bytes.data(), bytes.size()) != bytes.size()) {
-    BadInput("cannot read " + path.Shown() + ": " + (file.reason().empty() ? "it ends early" : file.reason()));
+    filetools::BadInput("cannot read " + path.Shown() + ": " + (file.reason().empty() ? "it ends early" : file.reason()));
   }
   file.Close();
   return bytes;
@@ -156,7 +136,7 @@ void CheckWritable(const ShellPath& path) {
   if (path.stdio) return;
   pc::DosFiles& files = FilesIn(path.dir);
   if (files.Exists(path.name) && pc::DosFiles::IsReadOnly(files.PathOf(path.name))) {
-    BadInput(path.Shown() + " is read-only; nothing written");
+    filetools::BadInput(path.Shown() + " is read-only; nothing written");
   }
 }
 
@@ -174,29 +154,7 @@ bool HitsShellFile(const std::string& path, const ShellPath& file) {
 
 std::vector<uint8_t> ReadOtherFile(const std::string& path, size_t max_bytes) {
   if (path == kStdio) return ReadStandardInput(max_bytes);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) BadInput("cannot open " + path + ": " + std::strerror(errno));
-  struct stat st {};
-  std::string refusal;
-  if (::fstat(fd, &st) != 0) {
-    refusal = "cannot read " + path + ": " + std::strerror(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    refusal = "cannot read " + path + ": " + std::strerror(EISDIR);
-  } else if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > max_bytes) {
-    refusal = path + " is " + std::to_string(st.st_size) + " bytes, too large for this file";
-  }
-  if (!refusal.empty()) {
-    ::close(fd);
-    BadInput(refusal);
-  }
-  try {
-    std::vector<uint8_t> bytes = ReadAll(fd, path, max_bytes);
-    ::close(fd);
-    return bytes;
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
+  return Taken(filetools::ReadPath(path, max_bytes), path, max_bytes);
 }
 
 void WriteOtherFile(const std::string& path, std::span<const uint8_t> bytes, std::ostream& err) {

@@ -5,18 +5,19 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/icon_library.h"
+#include "formats/palette.h"
 #include "kit/message_box.h"
 #include "kit/mouse.h"
-#include "pc/shell_names.h"
 #include "pixsmith/pixsmith.h"
 
 namespace pixsmith {
 
 namespace {
 
-constexpr const char* kLibraryFile = pc::kIconLibraryName;
-constexpr const char* kClipboardFile = pc::kClipboardName;
-constexpr const char* kPaletteFile = pc::kPaletteName;
+constexpr const char* kLibraryFile = formats::kIconLibraryName;
+constexpr const char* kClipboardFile = formats::kClipboardName;
+constexpr const char* kPaletteFile = formats::kPaletteName;
 
 constexpr uint16_t kNoticePause = 200;
 

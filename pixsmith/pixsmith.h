@@ -9,23 +9,24 @@
 #include <span>
 #include <vector>
 
+#include "formats/icon_library.h"
 #include "kit/kit.h"
 
 namespace pixsmith {
 
 // The icon store: one heap block of 512-byte slots.
 constexpr size_t kStoreBytes = 64000;
-constexpr size_t kSlotBytes = 512;
+constexpr size_t kSlotBytes = formats::kRecordBytes;
 constexpr uint16_t kStoreSlots = kStoreBytes / kSlotBytes;  // 125
 // The editor adds no icon beyond this many.
-constexpr uint16_t kMaxIcons = 99;
+constexpr uint16_t kMaxIcons = formats::kMaxIcons;
 // Exit code when the store cannot be had from the heap.
 constexpr int kNoStoreExitCode = 203;
 
 // The icon's size and the preview, where the current icon is shown at its
 // real size; the capture of this rectangle is an icon's image record.
-constexpr int kIconWidth = 35;
-constexpr int kIconHeight = 25;
+using formats::kIconWidth;
+using formats::kIconHeight;
 constexpr int kPreviewLeft = 442, kPreviewTop = 27;
 constexpr int kPreviewRight = kPreviewLeft + kIconWidth - 1;   // 476
 constexpr int kPreviewBottom = kPreviewTop + kIconHeight - 1;  // 51

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/backdrop.h"
 #include "pc/dos_files.h"
 #include "host/script/headless.h"
 #include "pc/machine.h"
-#include "tools/ppp_codec.h"
 
 namespace {
 
@@ -413,12 +413,14 @@ bool PaintAndWrite(const std::string& driver_dir, const std::string& out_path, v
   }
   Painter p(m.graph);
   paint(p, m.graph);
-  std::vector<uint8_t> pixels(ppp::kPixels);
-  for (int y = 0; y < ppp::kHeight; ++y) {
-    for (int x = 0; x < ppp::kWidth; ++x) pixels[static_cast<size_t>(y * ppp::kWidth + x)] = m.graph.GetPixel(x, y);
+  using formats::backdrop::kHeight;
+  using formats::backdrop::kWidth;
+  std::vector<uint8_t> pixels(formats::backdrop::kPixels);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) pixels[static_cast<size_t>(y * kWidth + x)] = m.graph.GetPixel(x, y);
   }
   std::string reason;
-  if (!pc::WriteWholeFile(out_path, ppp::EncodePicture(pixels, ppp::StandardPalette()), &reason)) {
+  if (!pc::WriteWholeFile(out_path, formats::backdrop::EncodePicture(pixels, formats::StandardScreenColours()), &reason)) {
     std::fprintf(stderr, "paintscreens: cannot write %s: %s\n", out_path.c_str(), reason.c_str());
     return false;
   }

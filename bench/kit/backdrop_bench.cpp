@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/backdrop.h"
 #include "kit/backdrop.h"
 #include "pc/dos_files.h"
 #include "host/script/headless.h"
-#include "tools/ppp_codec.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void Load(benchmark::State& state, const std::string& dir, const char* name) {
     benchmark::DoNotOptimize(k.palette.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * ppp::kWidth * ppp::kHeight);
+  state.SetItemsProcessed(state.iterations() * formats::backdrop::kWidth * formats::backdrop::kHeight);
 }
 
 // The pictures the programs show.
@@ -63,9 +63,9 @@ BENCHMARK_CAPTURE(LoadBackdropBuilt, icon_def, "icon_def.ppp")->Unit(benchmark::
 
 // The longest file: no two neighbours alike, one byte a pixel.
 void LoadBackdropNoRuns(benchmark::State& state) {
-  std::vector<uint8_t> pixels(ppp::kPixels);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i + i / ppp::kWidth) % 16);
-  PictureDir dir(ppp::EncodePicture(pixels, ppp::StandardPalette()));
+  std::vector<uint8_t> pixels(formats::backdrop::kPixels);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i + i / formats::backdrop::kWidth) % 16);
+  PictureDir dir(formats::backdrop::EncodePicture(pixels, formats::StandardScreenColours()));
   if (!dir.ok()) {
     state.SkipWithError("cannot write the picture file");
     return;

@@ -70,7 +70,7 @@ RunResult RunWithFaults(pc::ProgramEntry entry, const TempDir& dir, const std::s
 
 int BackdropReads(const TempDir& dir, const char* name) {
   const auto size = static_cast<size_t>(std::filesystem::file_size(dir / name));
-  const size_t picture = size - kit::kBackdropTrailerBytes;
+  const size_t picture = size - formats::backdrop::kTrailerBytes;
   return static_cast<int>((picture + kit::kBackdropBlockBytes - 1) / kit::kBackdropBlockBytes) + 1;
 }
 

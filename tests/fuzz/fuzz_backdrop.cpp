@@ -111,10 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        std::to_string(PixelOf(expected[at], x)));
   }
 
-  const bool has_marker = size >= kit::kBackdropTrailerBytes &&
-                          data[size - kit::kBackdropTrailerBytes] == kit::kBackdropPaletteMarker;
+  const bool has_marker = size >= formats::backdrop::kTrailerBytes &&
+                          data[size - formats::backdrop::kTrailerBytes] == formats::backdrop::kPaletteMarker;
   for (size_t i = 0; i < k.palette.size(); ++i) {
-    const uint8_t want = has_marker ? static_cast<uint8_t>(data[size - kit::kBackdropTrailerBytes + 1 + i] >> 2) : 0x77;
+    const uint8_t want = has_marker ? static_cast<uint8_t>(data[size - formats::backdrop::kTrailerBytes + 1 + i] >> 2) : 0x77;
     FUZZ_CHECK(k.palette[i] == want, "palette byte " + std::to_string(i) + " is " + std::to_string(k.palette[i]) +
                                          ", should be " + std::to_string(want));
   }

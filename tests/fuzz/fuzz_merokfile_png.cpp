@@ -12,10 +12,10 @@
 
 namespace {
 
-using merokfile::IconPixels;
+using formats::IconPixels;
 
 void CheckSheet(const merokfile::PngPicture& picture) {
-  const auto colours = merokfile::ScreenColours(merokfile::StandardEgaPalette());
+  const auto colours = formats::ScreenColours(formats::StandardEgaPalette());
   const merokfile::SheetRead sheet = merokfile::ReadSheet(picture, colours);
   FUZZ_CHECK(sheet.icons.has_value() == sheet.error.empty(), "a sheet comes with icons or with an error");
   if (!sheet.icons) return;

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "merokfile/icon_library.h"
+#include "formats/icon_library.h"
+#include "formats/palette.h"
 #include "merokfile/key_table.h"
 #include "merokfile/key_text.h"
-#include "merokfile/palette.h"
 #include "merokfile/palette_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -30,7 +30,7 @@ std::span<const uint8_t> Bytes(const std::string& s) {
 void CheckTable(KeyTable table) {
   table.trailing.clear();
   for (const std::string& command : table.commands) {
-    FUZZ_CHECK(command.size() <= merokfile::kMaxCommandLength, "a command of " + std::to_string(command.size()));
+    FUZZ_CHECK(command.size() <= formats::kMaxCommandLength, "a command of " + std::to_string(command.size()));
   }
   const merokfile::KeyTableRead file = merokfile::ParseKeyTable(merokfile::SerializeKeyTable(table));
   FUZZ_CHECK(file.table.has_value(), "the written key file is refused: " + file.error);
@@ -53,9 +53,9 @@ void PaletteText(std::span<const uint8_t> bytes) {
   FUZZ_CHECK(read.palette.has_value() == read.error.empty(), "a palette or an error, never both or neither");
   if (!read.palette) return;
   FUZZ_CHECK(merokfile::LooksLikePaletteText(bytes), "a palette read from text that does not look like one");
-  FUZZ_CHECK(read.colours >= merokfile::kColours, "a palette of " + std::to_string(read.colours) + " colours");
-  const merokfile::Palette& palette = *read.palette;
-  for (const merokfile::Rgb& c : palette) FUZZ_CHECK(c.r <= 63 && c.g <= 63 && c.b <= 63, "a value above 63");
+  FUZZ_CHECK(read.colours >= formats::kColours, "a palette of " + std::to_string(read.colours) + " colours");
+  const formats::Palette& palette = *read.palette;
+  for (const formats::Rgb& c : palette) FUZZ_CHECK(c.r <= 63 && c.g <= 63 && c.b <= 63, "a value above 63");
   for (const std::string& again :
        {merokfile::FormatGimpPalette(palette, "fuzz"), merokfile::FormatJascPalette(palette)}) {
     const merokfile::PaletteTextRead back = merokfile::ParsePaletteText(Bytes(again));
@@ -90,24 +90,24 @@ void CommandText(std::string_view text) {
 }
 
 void ShellFiles(std::span<const uint8_t> bytes) {
-  const auto palette = merokfile::ParsePalette(bytes);
-  FUZZ_CHECK(palette.has_value() == (bytes.size() == merokfile::kPaletteBytes), "MEROK.PAL taken at the wrong length");
+  const auto palette = formats::ParsePalette(bytes);
+  FUZZ_CHECK(palette.has_value() == (bytes.size() == formats::kPaletteBytes), "MEROK.PAL taken at the wrong length");
   if (palette) {
-    const std::vector<uint8_t> again = merokfile::SerializePalette(*palette);
+    const std::vector<uint8_t> again = formats::SerializePalette(*palette);
     FUZZ_CHECK(std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()), "MEROK.PAL changes when written");
   }
-  const merokfile::IconLibrary library = merokfile::SplitLibrary(bytes);
-  FUZZ_CHECK(library.records.size() * merokfile::kRecordBytes + library.partial_bytes == bytes.size() &&
-                 library.partial_bytes < merokfile::kRecordBytes,
+  const formats::IconLibrary library = formats::SplitLibrary(bytes);
+  FUZZ_CHECK(library.records.size() * formats::kRecordBytes + library.partial_bytes == bytes.size() &&
+                 library.partial_bytes < formats::kRecordBytes,
              "records and the partial record are not the file");
-  const std::vector<uint8_t> joined = merokfile::JoinLibrary(library.records);
+  const std::vector<uint8_t> joined = formats::JoinLibrary(library.records);
   FUZZ_CHECK(std::equal(joined.begin(), joined.end(), bytes.begin()), "the records are not the file");
-  for (const merokfile::IconRecord& record : library.records) {
-    const merokfile::IconPixels icon = merokfile::IconOf(record);
+  for (const formats::IconRecord& record : library.records) {
+    const formats::IconPixels icon = formats::IconOf(record);
     FUZZ_CHECK(std::all_of(icon.begin(), icon.end(), [](uint8_t v) { return v < 16; }), "an icon colour of 16 or more");
-    const merokfile::IconRecord remade = merokfile::RecordOf(icon);
-    FUZZ_CHECK(merokfile::HasIconSize(remade), "a record made of an icon has no icon size");
-    FUZZ_CHECK(merokfile::IconOf(remade) == icon, "an icon changes when made a record");
+    const formats::IconRecord remade = formats::RecordOf(icon);
+    FUZZ_CHECK(formats::HasIconSize(remade), "a record made of an icon has no icon size");
+    FUZZ_CHECK(formats::IconOf(remade) == icon, "an icon changes when made a record");
   }
 }
 

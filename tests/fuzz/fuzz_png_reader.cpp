@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "pppconv/png_indices.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/png_chunks.h"
-#include "tools/ppp_codec.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void Check(std::span<const uint8_t> bytes) {
   FUZZ_CHECK(r.message.empty() == (r.status == ppp::PngStatus::kOk), "a message goes with every refusal, and only then");
   switch (r.status) {
     case ppp::PngStatus::kWrongSize:
-      FUZZ_CHECK(r.width != ppp::kWidth || r.height != ppp::kHeight, "refused as the wrong size: 640 x 350");
+      FUZZ_CHECK(r.width != formats::backdrop::kWidth || r.height != formats::backdrop::kHeight, "refused as the wrong size: 640 x 350");
       return;
     case ppp::PngStatus::kTooManyColours:
       FUZZ_CHECK(r.colours > 16, "refused for " + std::to_string(r.colours) + " colours");
@@ -27,8 +27,8 @@ void Check(std::span<const uint8_t> bytes) {
       return;
   }
   const ppp::IndexedImage& image = r.image;
-  FUZZ_CHECK(r.width == ppp::kWidth && r.height == ppp::kHeight, "an accepted picture of another size");
-  FUZZ_CHECK(image.width == ppp::kWidth && image.height == ppp::kHeight && image.pixels.size() == ppp::kPixels,
+  FUZZ_CHECK(r.width == formats::backdrop::kWidth && r.height == formats::backdrop::kHeight, "an accepted picture of another size");
+  FUZZ_CHECK(image.width == formats::backdrop::kWidth && image.height == formats::backdrop::kHeight && image.pixels.size() == formats::backdrop::kPixels,
              "the indices are no 640 x 350 picture");
   FUZZ_CHECK(std::all_of(image.pixels.begin(), image.pixels.end(), [](uint8_t v) { return v < 16; }),
              "an index of 16 or more");

@@ -13,16 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "merokfile/icon_library.h"
+#include "formats/icon_library.h"
+#include "formats/palette.h"
 #include "merokfile/key_table.h"
 #include "merokfile/key_text.h"
-#include "merokfile/palette.h"
 #include "merokfile/palette_text.h"
 #include "merokfile/png_sheet.h"
 #include "pc/image_record.h"
+#include "pppconv/png_indices.h"
+#include "pppconv/shown_picture.h"
 #include "tests/fuzz/icon_input.h"
-#include "tools/ppp_codec.h"
-#include "tools/ppp_screen.h"
+#include "tests/support/shell_files.h"
 
 namespace {
 
@@ -153,15 +154,15 @@ void BackdropSeeds(const fs::path& stage) {
     Seed(t, n, file);
     Seed(t, n + ".head", Slice(file, 0, 1500));
     Seed(t, n + ".half", Slice(file, 0, file.size() / 2));
-    Seed(t, n + ".no-trailer", Slice(file, 0, file.size() - ppp::kTrailerBytes));
+    Seed(t, n + ".no-trailer", Slice(file, 0, file.size() - formats::backdrop::kTrailerBytes));
     Seed(t, n + ".tail", Slice(file, file.size() - 2500, 2500));
   }
-  Bytes pixels(ppp::kPixels);
+  Bytes pixels(formats::backdrop::kPixels);
   for (size_t i = 0; i < pixels.size(); ++i) {
     pixels[i] = static_cast<uint8_t>(Blocks(static_cast<int>(i % 640), static_cast<int>(i / 640), 16));
   }
-  Seed(t, "blocks.ppp", ppp::EncodePicture(pixels, ppp::StandardPalette()));
-  Seed(t, "trailer-only", ppp::EncodeTrailer(ppp::StandardPalette()));
+  Seed(t, "blocks.ppp", formats::backdrop::EncodePicture(pixels, formats::StandardScreenColours()));
+  Seed(t, "trailer-only", formats::backdrop::EncodeTrailer(formats::StandardScreenColours()));
   Seed(t, "run-past-row-end", Bytes{0xFF, 0x01, 0xFF, 0x02, 0xFF, 0x03, 0xFF, 0x04, 0xFF, 0x05, 0xFF, 0x06,
                                     0xFF, 0x07, 0xFF, 0x08, 0xFF, 0x09, 0xFF, 0x0A, 0xFF, 0x0B, 0x05});
   Seed(t, "short-codes", Bytes{0xC0, 0x07, 0xC2, 0xC1, 0x17, 0xBF, 0xC5});
@@ -170,15 +171,11 @@ void BackdropSeeds(const fs::path& stage) {
 
 // ---- fuzz_key_file ----
 
-Bytes KeyFile(const std::vector<std::string>& lines, const Bytes& flags) {
-  Bytes out = Text(std::string_view("\x06MK-KEY", 7));
-  for (size_t i = 0; i < 12; ++i) {
-    const std::string line = i < lines.size() ? lines[i] : "";
-    out.push_back(static_cast<uint8_t>(line.size()));
-    out.insert(out.end(), line.begin(), line.end());
-  }
-  for (size_t i = 0; i < 12; ++i) out.push_back(i < flags.size() ? flags[i] : 0);
-  return out;
+// Twelve lines and flags, the missing ones empty and 0.
+Bytes KeyFile(std::vector<std::string> lines, Bytes flags) {
+  lines.resize(12);
+  flags.resize(12);
+  return testing_support::KeyFileBytes(lines, flags);
 }
 
 void KeyFileSeeds() {
@@ -216,7 +213,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 
 void IconSeeds() {
   const std::string t = "fuzz_icon_files";
-  const Bytes palette = Slice(ppp::EncodeTrailer(ppp::StandardPalette()), 1, 48);
+  const Bytes palette = Slice(formats::backdrop::EncodeTrailer(formats::StandardScreenColours()), 1, 48);
   const Bytes two = Join({Slot(35, 25, 16), Slot(35, 25, 3)});
   Seed(t, "two-icons", fuzz::JoinIconInput(7, 1, Slot(35, 25, 5), palette, two));
   Bytes odd_header = Slot(35, 25, 16);
@@ -316,17 +313,17 @@ void PngReaderSeeds(const fs::path& stage) {
 
 // ---- fuzz_merokfile_png and fuzz_merokfile_text ----
 
-std::vector<merokfile::IconPixels> SomeIcons(int n) {
-  std::vector<merokfile::IconPixels> icons(static_cast<size_t>(n));
+std::vector<formats::IconPixels> SomeIcons(int n) {
+  std::vector<formats::IconPixels> icons(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    for (size_t p = 0; p < merokfile::kIconPixels; ++p) icons[static_cast<size_t>(i)][p] = static_cast<uint8_t>((p / 7 + static_cast<size_t>(i)) % 16);
+    for (size_t p = 0; p < formats::kIconPixels; ++p) icons[static_cast<size_t>(i)][p] = static_cast<uint8_t>((p / 7 + static_cast<size_t>(i)) % 16);
   }
   return icons;
 }
 
 void MerokfilePngSeeds() {
   const std::string t = "fuzz_merokfile_png";
-  const auto colours = merokfile::ScreenColours(merokfile::StandardEgaPalette());
+  const auto colours = formats::ScreenColours(formats::StandardEgaPalette());
   const auto icons = SomeIcons(13);
   Seed(t, "sheet-13", merokfile::EncodeSheet(merokfile::LayOutSheet(icons, 1), colours));
   Seed(t, "sheet-3-scale-2", merokfile::EncodeSheet(merokfile::LayOutSheet(std::span(icons).first(3), 2), colours));
@@ -379,14 +376,14 @@ void MerokfileTextSeeds() {
   Seed(t, "key-lines-crlf-comments",
        with(0, Text("\xEF\xBB\xBF# keys\r\nF1 on  A\r\n\r\nf02 off B\r\nF03 off(7) C\r\nF04 on\r\nF05 off\r\nF06 on\r\n"
                     "F07 off\r\nF08 off\r\nF09 off\r\nF10 off\r\nF11 off\r\nF12 off \\x20\r\n")));
-  Seed(t, "gimp", with(1, Text(merokfile::FormatGimpPalette(merokfile::StandardEgaPalette(), "EGA"))));
-  Seed(t, "jasc", with(1, Text(merokfile::FormatJascPalette(merokfile::StandardEgaPalette()))));
+  Seed(t, "gimp", with(1, Text(merokfile::FormatGimpPalette(formats::StandardEgaPalette(), "EGA"))));
+  Seed(t, "jasc", with(1, Text(merokfile::FormatJascPalette(formats::StandardEgaPalette()))));
   Seed(t, "key-file", with(2, merokfile::SerializeKeyTable(table)));
   Seed(t, "command", with(3, Text("C:\\DOS\\EDIT.EXE \\x41 \xC3\xBC\xE2\x96\x91 \\xZZ")));
-  Seed(t, "palette", with(4, merokfile::SerializePalette(merokfile::StandardEgaPalette())));
+  Seed(t, "palette", with(4, formats::SerializePalette(formats::StandardEgaPalette())));
   Bytes library;
   for (int i = 0; i < 2; ++i) {
-    const auto record = merokfile::RecordOf(SomeIcons(2)[static_cast<size_t>(i)]);
+    const auto record = formats::RecordOf(SomeIcons(2)[static_cast<size_t>(i)]);
     library.insert(library.end(), record.begin(), record.end());
   }
   library.insert(library.end(), {1, 2, 3});

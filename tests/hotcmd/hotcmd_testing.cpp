@@ -6,6 +6,7 @@
 #include "kit/backdrop.h"
 #include "kit/graphics.h"
 #include "host/script/headless.h"
+#include "tests/support/shell_files.h"
 
 namespace hotcmd_testing {
 
@@ -39,13 +40,7 @@ int BackdropAt(int x, int y) { return Backdrop()[static_cast<size_t>(y * pc::kSc
 }  // namespace
 
 std::vector<uint8_t> KeyFileBytes(const KeyFixture& keys) {
-  std::vector<uint8_t> bytes = {6, 'M', 'K', '-', 'K', 'E', 'Y'};
-  for (const std::string& line : keys.lines) {
-    bytes.push_back(static_cast<uint8_t>(line.size()));
-    bytes.insert(bytes.end(), line.begin(), line.end());
-  }
-  bytes.insert(bytes.end(), keys.flags.begin(), keys.flags.end());
-  return bytes;
+  return testing_support::KeyFileBytes({keys.lines.begin(), keys.lines.end()}, {keys.flags.begin(), keys.flags.end()});
 }
 
 std::vector<uint8_t> EmptyKeyFileBytes() { return KeyFileBytes(KeyFixture{}); }

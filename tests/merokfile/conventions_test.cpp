@@ -459,6 +459,8 @@ TEST(CommandLine, UsageErrorsNameTheProgramAndTheRightForm) {
       {{"keys", "-f", "X.KEY", "set", "F1", "A"},
        "merokfile: -f belongs after the subcommand: merokfile keys set KEY [TEXT] [--on|--off] [-f MEROK.KEY]"},
       {{"-o", "X.DAT", "icons"}, "merokfile: -o belongs after a subcommand:\n  merokfile icons export"},
+      {{"-f", "X.PAL", "pal", "set", "-"},
+       "merokfile: -f belongs after the subcommand: merokfile pal set FILE.gpl|FILE.pal|-|--standard [-f MEROK.PAL]"},
       {{"keys", "show", "A.KEY", "-f", "B.KEY"}, "merokfile: name the file once; the form is merokfile keys show"},
       {{"icons", "export", "-f", "ICONS.DAT", "a.png", "b.png"}, "merokfile: too many file names; the form is"},
       {{"icons", "export", "a", "b", "c"}, "merokfile: FILES: at most 2 allowed, 3 given"},

@@ -121,16 +121,6 @@ std::vector<uint8_t> SampleLibrary(int count, uint32_t seed) {
   return bytes;
 }
 
-std::vector<uint8_t> KeyFileBytes(const std::vector<std::string>& commands, const std::vector<uint8_t>& flags) {
-  std::vector<uint8_t> bytes{6, 'M', 'K', '-', 'K', 'E', 'Y'};
-  for (const std::string& c : commands) {
-    bytes.push_back(static_cast<uint8_t>(c.size()));
-    bytes.insert(bytes.end(), c.begin(), c.end());
-  }
-  bytes.insert(bytes.end(), flags.begin(), flags.end());
-  return bytes;
-}
-
 std::vector<uint8_t> RgbaPng(int width, int height, const std::vector<merokfile::Rgba>& pixels) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "merokfile/palette.h"
+#include "formats/palette.h"
 #include "merokfile/png_file.h"
+#include "tests/support/shell_files.h"
 
 namespace merokfile_testing {
 
@@ -38,7 +39,7 @@ std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& dir);
 std::vector<uint8_t> SampleLibrary(int count, uint32_t seed);
 
 // A key file from its parts, written out byte by byte.
-std::vector<uint8_t> KeyFileBytes(const std::vector<std::string>& commands, const std::vector<uint8_t>& flags);
+using testing_support::KeyFileBytes;
 
 // A non-indexed PNG (RGBA, eight bits a channel).
 std::vector<uint8_t> RgbaPng(int width, int height, const std::vector<merokfile::Rgba>& pixels);

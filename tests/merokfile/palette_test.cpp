@@ -2,14 +2,14 @@
 // GIMP and JASC files.
 #include <gtest/gtest.h>
 
-#include "merokfile/palette.h"
-#include "pc/ega_colours.h"
+#include "formats/palette.h"
 #include "merokfile/palette_text.h"
+#include "pc/ega_colours.h"
 #include "tests/merokfile/merokfile_testing.h"
 
 namespace {
 
-using merokfile::Palette;
+using formats::Palette;
 using merokfile_testing::Bytes;
 
 Palette SamplePalette() {
@@ -36,7 +36,7 @@ TEST(Palette, EveryCodeSurvivesEightBitsAndBack) {
   for (int v = 0; v < 64; ++v) {
     const uint8_t eight = pc::Widen6(static_cast<uint8_t>(v));
     EXPECT_EQ(eight, (v << 2) | (v >> 4));
-    EXPECT_EQ(merokfile::SixBit(eight), v);
+    EXPECT_EQ(formats::SixBit(eight), v);
   }
 }
 
@@ -44,21 +44,21 @@ TEST(Palette, EightBitValuesRoundToTheNearestSixBitValue) {
   const struct {
     int eight, six;
   } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {128, 32}, {170, 42}, {250, 62}, {253, 63}, {255, 63}};
-  for (const auto& c : cases) EXPECT_EQ(merokfile::SixBit(static_cast<uint8_t>(c.eight)), c.six) << c.eight;
+  for (const auto& c : cases) EXPECT_EQ(formats::SixBit(static_cast<uint8_t>(c.eight)), c.six) << c.eight;
 }
 
 TEST(Palette, FileIsExactly48Bytes) {
-  const std::vector<uint8_t> bytes = merokfile::SerializePalette(SamplePalette());
+  const std::vector<uint8_t> bytes = formats::SerializePalette(SamplePalette());
   ASSERT_EQ(bytes.size(), 48u);
   EXPECT_EQ(bytes[3], 4);  // colour 1 red
-  EXPECT_EQ(merokfile::ParsePalette(bytes), SamplePalette());
+  EXPECT_EQ(formats::ParsePalette(bytes), SamplePalette());
   for (size_t size : {0u, 47u, 49u, 96u}) {
-    EXPECT_FALSE(merokfile::ParsePalette(std::vector<uint8_t>(size, 1))) << size;
+    EXPECT_FALSE(formats::ParsePalette(std::vector<uint8_t>(size, 1))) << size;
   }
 }
 
 TEST(Palette, ShowLines) {
-  const std::string text = merokfile::FormatPaletteLines(merokfile::StandardEgaPalette());
+  const std::string text = merokfile::FormatPaletteLines(formats::StandardEgaPalette());
   EXPECT_EQ(text.substr(0, 44), "00   0  0  0  #000000\n01   0  0 42  #0000AA\n");
   EXPECT_NE(text.find("\n06  42 21  0  #AA5500\n"), std::string::npos);
   EXPECT_NE(text.find("\n15  63 63 63  #FFFFFF\n"), std::string::npos);
@@ -69,7 +69,7 @@ TEST(Palette, GimpAndJascExportReadBackToTheSameFile) {
   for (const std::string& text : {merokfile::FormatGimpPalette(palette, "x"), merokfile::FormatJascPalette(palette)}) {
     const auto read = merokfile::ParsePaletteText(Bytes(text));
     ASSERT_TRUE(read.palette) << read.error << "\n" << text;
-    EXPECT_EQ(merokfile::SerializePalette(*read.palette), merokfile::SerializePalette(palette));
+    EXPECT_EQ(formats::SerializePalette(*read.palette), formats::SerializePalette(palette));
   }
 }
 
@@ -78,15 +78,15 @@ TEST(Palette, ReadsPaintProgramFiles) {
   const auto from_gimp = merokfile::ParsePaletteText(Bytes(gimp));
   ASSERT_TRUE(from_gimp.palette) << from_gimp.error;
   EXPECT_EQ(from_gimp.colours, 20);
-  EXPECT_EQ((*from_gimp.palette)[15], (merokfile::Rgb{merokfile::SixBit(255), 0, 63}));
-  EXPECT_EQ((*from_gimp.palette)[1], (merokfile::Rgb{4, 0, 63}));  // 17 -> 4.2
+  EXPECT_EQ((*from_gimp.palette)[15], (formats::Rgb{formats::SixBit(255), 0, 63}));
+  EXPECT_EQ((*from_gimp.palette)[1], (formats::Rgb{4, 0, 63}));  // 17 -> 4.2
 
   std::string jasc = "JASC-PAL\r\n0100\r\n256\r\n";
   for (int i = 0; i < 256; ++i) jasc += std::to_string(i) + " " + std::to_string(255 - i) + " 7\r\n";
   const auto from_jasc = merokfile::ParsePaletteText(Bytes(jasc));
   ASSERT_TRUE(from_jasc.palette) << from_jasc.error;
   EXPECT_EQ(from_jasc.colours, 256);
-  EXPECT_EQ((*from_jasc.palette)[3], (merokfile::Rgb{1, 62, 2}));
+  EXPECT_EQ((*from_jasc.palette)[3], (formats::Rgb{1, 62, 2}));
 }
 
 TEST(Palette, RefusesBrokenOrShortPalettes) {

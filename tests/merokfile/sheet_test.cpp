@@ -9,21 +9,22 @@
 #include <random>
 #include <string>
 
-#include "merokfile/icon_library.h"
+#include "formats/icon_library.h"
 #include "merokfile/png_file.h"
 #include "merokfile/png_sheet.h"
+#include "png/png_write.h"
 #include "tests/merokfile/merokfile_testing.h"
 
 #include "tests/support/png_chunks.h"
 
 namespace {
 
-using merokfile::IconPixels;
+using formats::IconPixels;
 using merokfile::kTransparentIndex;
 using merokfile::Rgba;
 using merokfile_testing::RgbaPng;
 
-const auto kEga = merokfile::ScreenColours(merokfile::StandardEgaPalette());
+const auto kEga = formats::ScreenColours(formats::StandardEgaPalette());
 
 std::vector<IconPixels> RandomIcons(int count, uint32_t seed) {
   std::mt19937 random(seed);
@@ -85,7 +86,7 @@ TEST(Sheet, TenIconsARowWithAOnePixelTransparentGap) {
 
 TEST(Sheet, WrittenSheetsReadBackToTheSameIconsAtEveryScale) {
   // All sixteen colours alike: only the indices can carry the icons through.
-  std::array<merokfile::Rgb, 16> grey;
+  std::array<formats::Rgb, 16> grey;
   grey.fill({90, 90, 90});
   const struct {
     int count, scale;
@@ -115,7 +116,7 @@ TEST(Sheet, NearestColourByDistanceLowerIndexOnATie) {
     EXPECT_EQ(merokfile::NearestColour(c.pixel, kEga), c.colour)
         << int{c.pixel.r} << "," << int{c.pixel.g} << "," << int{c.pixel.b};
   }
-  std::array<merokfile::Rgb, 16> twins;
+  std::array<formats::Rgb, 16> twins;
   twins.fill({255, 255, 255});
   twins[5] = {10, 10, 10};
   twins[9] = {10, 10, 10};
@@ -140,10 +141,10 @@ TEST(Sheet, RgbPixelsGoToTheNearestColourOfThePaletteInUse) {
   EXPECT_EQ(icon[100], 0);
 
   // With the shell's own palette the same pixels find other colours.
-  merokfile::Palette own = merokfile::StandardEgaPalette();
+  formats::Palette own = formats::StandardEgaPalette();
   own[3] = {42, 0, 0};  // colour 3 is now what colour 4 was; the lower index wins
   own[2] = {5, 5, 50};
-  const merokfile::SheetRead with_own = merokfile::ReadSheet(picture, merokfile::ScreenColours(own));
+  const merokfile::SheetRead with_own = merokfile::ReadSheet(picture, formats::ScreenColours(own));
   ASSERT_TRUE(with_own.icons);
   EXPECT_EQ((*with_own.icons)[0][0], 3);
   EXPECT_EQ((*with_own.icons)[0][24 * 35 + 34], 2);
@@ -153,7 +154,7 @@ TEST(Sheet, IndexedPixelsKeepTheirIndexOnlyWhereThePaletteGivesItsColour) {
   // A palette of 20 entries: the shell's colours, but entry 2 white (a paint
   // program's own order) and entry 17 red.
   std::vector<Rgba> palette;
-  for (const merokfile::Rgb& c : kEga) palette.push_back({c.r, c.g, c.b, 255});
+  for (const formats::Rgb& c : kEga) palette.push_back({c.r, c.g, c.b, 255});
   palette.resize(20, Rgba{255, 255, 255, 255});
   palette[2] = {255, 255, 255, 255};
   palette[17] = {170, 0, 0, 255};
@@ -161,7 +162,7 @@ TEST(Sheet, IndexedPixelsKeepTheirIndexOnlyWhereThePaletteGivesItsColour) {
   indices[5] = 17;
   indices[6] = 15;
   indices[7] = 9;
-  const merokfile::PngPicture picture = Decoded(merokfile::EncodeIndexedPng(35, 25, indices, palette));
+  const merokfile::PngPicture picture = Decoded(png_io::EncodeIndexedPng(35, 25, indices, palette, png_io::Srgb::kUnmarked));
   ASSERT_TRUE(picture.indexed);
   const merokfile::SheetRead read = merokfile::ReadSheet(picture, kEga);
   ASSERT_TRUE(read.icons) << read.error;
@@ -249,8 +250,8 @@ TEST(Png, ReadsGreyAndSixteenBitPicturesAsRgb) {
 }
 
 TEST(Png, RefusesWhatIsNoPngOrIsCutOff) {
-  const std::vector<uint8_t> good = merokfile::EncodeIndexedPng(35, 25, std::vector<uint8_t>(35 * 25, 1),
-                                                                std::vector<Rgba>(16));
+  const std::vector<uint8_t> good = png_io::EncodeIndexedPng(35, 25, std::vector<uint8_t>(35 * 25, 1),
+                                                                std::vector<Rgba>(16), png_io::Srgb::kUnmarked);
   ASSERT_FALSE(good.empty());
   EXPECT_TRUE(merokfile::DecodePng(good).picture);
   EXPECT_FALSE(merokfile::DecodePng(merokfile_testing::Bytes("GIF89a....")).picture);
@@ -262,18 +263,15 @@ TEST(Png, RefusesWhatIsNoPngOrIsCutOff) {
 // ---- Chunks the reader has no use for ----
 
 using testing_support::Chunk;
-using testing_support::PackedTextChunk;
 using testing_support::PeakResidentKb;
 using testing_support::ResetPeakResident;
 
 TEST(Png, TextAndOtherAncillaryChunksCostNoMemory) {
   // A hundred text chunks of 3 MB each, packed small: a reader that kept
   // them would hold 300 MB for a 35 x 25 picture.
-  std::vector<uint8_t> png = merokfile::EncodeIndexedPng(35, 25, std::vector<uint8_t>(35 * 25, 1), std::vector<Rgba>(16));
+  std::vector<uint8_t> png = png_io::EncodeIndexedPng(35, 25, std::vector<uint8_t>(35 * 25, 1), std::vector<Rgba>(16), png_io::Srgb::kUnmarked);
   ASSERT_FALSE(png.empty());
-  const std::vector<uint8_t> chunk = PackedTextChunk(3 << 20);
-  constexpr size_t kAfterHeader = 8 + 25;
-  for (int i = 0; i < 100; ++i) png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+  testing_support::InsertPackedText(png, 3 << 20, 100);
 
   if (!ResetPeakResident() || PeakResidentKb() < 0) GTEST_SKIP() << "the peak resident size cannot be measured here";
   const long before = PeakResidentKb();

@@ -6,6 +6,7 @@
 
 #include "kit/message_box.h"
 #include "pixsmith/pixsmith.h"
+#include "tests/support/shell_files.h"
 
 namespace pixsmith_test {
 
@@ -23,24 +24,7 @@ Pixels PlainPixels(uint8_t colour) {
   return p;
 }
 
-std::vector<uint8_t> MakeSlot(const Pixels& pixels, uint8_t tail) {
-  std::vector<uint8_t> slot(kSlot, 0);
-  slot[0] = kW - 1;
-  slot[2] = kH - 1;
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) {
-      const uint8_t v = pixels[static_cast<size_t>(y * kW + x)];
-      for (int plane = 0; plane < 4; ++plane) {
-        if ((v >> plane) & 1) {
-          const size_t at = 4 + (static_cast<size_t>(y) * 4 + static_cast<size_t>(3 - plane)) * kRowBytes + static_cast<size_t>(x / 8);
-          slot[at] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        }
-      }
-    }
-  }
-  std::fill(slot.begin() + kRecord, slot.end(), tail);
-  return slot;
-}
+std::vector<uint8_t> MakeSlot(const Pixels& pixels, uint8_t tail) { return testing_support::IconRecordBytes(pixels, tail); }
 
 std::vector<uint8_t> MarkedSlot(uint8_t background, int x, int y, uint8_t mark, uint8_t tail) {
   Pixels p = PlainPixels(background);

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "tests/pixsmith/pixsmith_fixture.h"
+#include "tests/support/shell_files.h"
 
 namespace pixsmith_test {
 namespace {
@@ -136,11 +137,7 @@ std::vector<uint8_t> OddPalette(size_t length) {
   return bytes;
 }
 
-uint32_t ShownRgb(const std::vector<uint8_t>& palette, int colour) {
-  auto e = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-  const size_t i = static_cast<size_t>(3 * colour);
-  return (e(palette[i]) << 16) | (e(palette[i + 1]) << 8) | e(palette[i + 2]);
-}
+using testing_support::ShownRgb;
 
 TEST_P(PixsmithShellPalette, ReplacesTheBackdropColoursOnlyWhenValid) {
   const PaletteCase& c = GetParam();

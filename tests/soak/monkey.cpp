@@ -18,6 +18,7 @@
 #include "pc/program.h"
 #include "tests/support/harness.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/shell_files.h"
 
 namespace soak {
 
@@ -112,8 +113,7 @@ const std::array<uint32_t, 16>& StandardColours() {
   static const std::array<uint32_t, 16> colours = [] {
     std::array<uint32_t, 16> c{};
     const auto table = testing_support::StandardEgaPalette();
-    auto e = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-    for (size_t i = 0; i < 16; ++i) c[i] = (e(table[3 * i]) << 16) | (e(table[3 * i + 1]) << 8) | e(table[3 * i + 2]);
+    for (size_t i = 0; i < 16; ++i) c[i] = testing_support::ShownRgb(table, static_cast<int>(i));
     return c;
   }();
   return colours;

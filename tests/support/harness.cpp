@@ -12,9 +12,10 @@
 #include <optional>
 #include <sstream>
 
-#include "kit/message_box.h"
 #include "host/script/headless.h"
 #include "host/script/session_recorder.h"
+#include "kit/message_box.h"
+#include "tests/support/shell_files.h"
 
 namespace testing_support {
 
@@ -137,9 +138,7 @@ int EgaIndexAt(const pc::Picture& picture, int x, int y) {
   const uint32_t c = RgbAt(picture, x, y);
   const auto table = StandardEgaPalette();
   for (int i = 0; i < 16; ++i) {
-    auto e = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-    const uint32_t rgb = (e(table[3 * i]) << 16) | (e(table[3 * i + 1]) << 8) | e(table[3 * i + 2]);
-    if (rgb == c) return i;
+    if (ShownRgb(table, i) == c) return i;
   }
   return -1;
 }

@@ -1,6 +1,7 @@
 #include "tests/support/png_chunks.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -44,6 +45,29 @@ long PeakResidentKb() {
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   }
   return -1;
+}
+
+void InsertPackedText(std::vector<uint8_t>& png, size_t unpacked, int count) {
+  const std::vector<uint8_t> chunk = PackedTextChunk(unpacked);
+  constexpr size_t kAfterHeader = 8 + 25;
+  for (int i = 0; i < count; ++i) png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+}
+
+std::vector<uint8_t> SimplifiedPng(uint32_t format, const std::vector<uint8_t>& data, uint32_t width, uint32_t height,
+                                   const std::vector<uint8_t>& colour_map) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = format;
+  image.colormap_entries = static_cast<png_uint_32>(colour_map.size() / 3);
+  const void* colormap = colour_map.empty() ? nullptr : colour_map.data();
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, data.data(), 0, colormap));
+  std::vector<uint8_t> out(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, data.data(), 0, colormap));
+  out.resize(size);
+  return out;
 }
 
 }  // namespace testing_support

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/backdrop.h"
 #include "host/picture.h"
 #include "tests/support/harness.h"
-#include "tools/ppp_codec.h"
+#include "tests/support/shell_files.h"
 
 namespace {
 
@@ -54,17 +55,11 @@ TEST(PaintProgram, IconsEditedInImageMagickKeepTheColoursOneSees) {
     // Two icons of all sixteen colours, in stripes.
     std::vector<uint8_t> library;
     for (int icon = 0; icon < 2; ++icon) {
-      std::vector<uint8_t> record(512, 0);
-      record[0] = 34;
-      record[2] = 24;
+      std::vector<uint8_t> pixels(35 * 25);
       for (int y = 0; y < 25; ++y) {
-        for (int x = 0; x < 35; ++x) {
-          const int colour = (x / 3 + y / 5 + icon) % 16;
-          for (int plane = 0; plane < 4; ++plane) {
-            if (colour & (8 >> plane)) record[static_cast<size_t>(4 + y * 20 + plane * 5 + x / 8)] |= 0x80 >> (x % 8);
-          }
-        }
+        for (int x = 0; x < 35; ++x) pixels[static_cast<size_t>(y * 35 + x)] = static_cast<uint8_t>((x / 3 + y / 5 + icon) % 16);
       }
+      const std::vector<uint8_t> record = testing_support::IconRecordBytes(pixels);
       library.insert(library.end(), record.begin(), record.end());
     }
     dir.Write("ICONS.DAT", library);
@@ -116,8 +111,8 @@ TEST(PaintProgram, ABackdropRestyledInImageMagickKeepsTheProgramsColourNumbers) 
   // The colour numbers are the programs' own: the trailer is still the
   // standard palette, so colour 15 (the message box) stays white.
   const std::vector<uint8_t> file = dir.Read("new.ppp");
-  const std::vector<uint8_t> trailer(file.end() - static_cast<long>(ppp::kTrailerBytes), file.end());
-  EXPECT_EQ(trailer, ppp::EncodeTrailer(ppp::StandardPalette()));
+  const std::vector<uint8_t> trailer(file.end() - static_cast<long>(formats::backdrop::kTrailerBytes), file.end());
+  EXPECT_EQ(trailer, formats::backdrop::EncodeTrailer(formats::StandardScreenColours()));
 }
 
 }  // namespace

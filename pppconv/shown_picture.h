@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "tools/ppp_codec.h"
+#include "pppconv/png_indices.h"
 
 namespace ppp {
 

@@ -1,4 +1,4 @@
-#include "pc/png_decode.h"
+#include "png/png_read.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace pc {
+namespace png_io {
 
 namespace {
 
@@ -136,4 +136,4 @@ PngDecode DecodePngRows(std::span<const uint8_t> bytes, const PngReadRules& rule
   return Decode(bytes, rules, &on_row);
 }
 
-}  // namespace pc
+}  // namespace png_io

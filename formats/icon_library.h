@@ -11,13 +11,17 @@
 #include <span>
 #include <vector>
 
-namespace merokfile {
+namespace formats {
+
+constexpr const char* kIconLibraryName = "ICONS.DAT";
+constexpr const char* kClipboardName = "ICON.TMP";
+
 
 constexpr int kIconWidth = 35;
 constexpr int kIconHeight = 25;
 constexpr size_t kIconPixels = static_cast<size_t>(kIconWidth) * kIconHeight;
 constexpr size_t kRecordBytes = 512;
-constexpr size_t kImageBytes = 506;
+constexpr size_t kImageBytes = 506;  // pc::ImageRecordSize(35, 25)
 constexpr size_t kMaxIcons = 99;
 
 // Colour indices 0..15, row by row.
@@ -39,4 +43,4 @@ bool HasIconSize(const IconRecord& record);
 // A record of the pixels; the bytes after the image are 0.
 IconRecord RecordOf(const IconPixels& pixels);
 
-}  // namespace merokfile
+}  // namespace formats

@@ -1,10 +1,10 @@
-#include "merokfile/icon_library.h"
+#include "formats/icon_library.h"
 
 #include <algorithm>
 
 #include "pc/image_record.h"
 
-namespace merokfile {
+namespace formats {
 
 IconLibrary SplitLibrary(std::span<const uint8_t> bytes) {
   IconLibrary library;
@@ -46,4 +46,4 @@ IconRecord RecordOf(const IconPixels& pixels) {
   return record;
 }
 
-}  // namespace merokfile
+}  // namespace formats

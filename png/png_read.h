@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace png_io {
 
 struct PngRgba {
   uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -60,4 +60,4 @@ PngDecode DecodePng(std::span<const uint8_t> bytes, const PngReadRules& rules);
 using PngRowSink = std::function<void(int y, std::span<const uint8_t> row)>;
 PngDecode DecodePngRows(std::span<const uint8_t> bytes, const PngReadRules& rules, const PngRowSink& on_row);
 
-}  // namespace pc
+}  // namespace png_io

@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "host/picture.h"
+#include "pc/ega_colours.h"
+#include "pppconv/png_indices.h"
+#include "pppconv/shown_picture.h"
 #include "tests/support/harness.h"
-#include "tools/ppp_codec.h"
-#include "tools/ppp_screen.h"
 
 extern char** environ;
 
@@ -86,8 +87,8 @@ ppp::IndexedImage TestImage() {
   ppp::IndexedImage image;
   image.width = 640;
   image.height = 350;
-  image.palette = ppp::StandardPalette();
-  image.pixels.resize(ppp::kPixels);
+  image.palette = formats::StandardScreenColours();
+  image.pixels.resize(formats::backdrop::kPixels);
   for (size_t y = 0; y < 350; ++y) {
     for (size_t x = 0; x < 640; ++x) {
       image.pixels[y * 640 + x] = static_cast<uint8_t>(x < 200 ? (x / 40 + y / 25) % 16 : x < 210 ? (x + y) % 16 : 7);
@@ -121,7 +122,7 @@ TEST(Pppconv, PngToPictureToScreenToPngGivesTheSameFile) {
 TEST(Pppconv, AspectStretchesTo640By480RowByRow) {
   TempDir dir;
   const ppp::IndexedImage image = TestImage();
-  dir.Write("pic.ppp", ppp::EncodePicture(image.pixels, image.palette));
+  dir.Write("pic.ppp", formats::backdrop::EncodePicture(image.pixels, image.palette));
   ASSERT_EQ(RunPppconv(dir, {"decode", dir / "pic.ppp", dir / "tall.png", "--aspect"}).code, 0);
   // The reader takes only 640 x 350, but says what it found.
   const ppp::PngResult tall = ppp::ReadPngIndices(dir.Read("tall.png"));
@@ -141,7 +142,7 @@ TEST(Pppconv, AspectStretchesTo640By480RowByRow) {
 
 TEST(Pppconv, APictureWithoutItsMarkerDecodesBlackWithAWarning) {
   TempDir dir;
-  Bytes file = ppp::EncodePicture(TestImage().pixels, ppp::StandardPalette());
+  Bytes file = formats::backdrop::EncodePicture(TestImage().pixels, formats::StandardScreenColours());
   file[file.size() - 769] = 11;
   dir.Write("pic.ppp", file);
   const Outcome o = RunPppconv(dir, {"decode", dir / "pic.ppp", dir / "out.png"});
@@ -209,7 +210,7 @@ TEST(Pppconv, ABadInputFileExitsWith1AndWritesNothing) {
   small.pixels.resize(640 * 349);
   dir.Write("small.png", ppp::EncodeIndexedPng(small));
   dir.Write("text.png", std::string_view("not a picture at all\n"));
-  dir.Write("pic.ppp", ppp::EncodePicture(TestImage().pixels, ppp::StandardPalette()));
+  dir.Write("pic.ppp", formats::backdrop::EncodePicture(TestImage().pixels, formats::StandardScreenColours()));
   dir.Write("short.ppp", Bytes(768, 12));
   dir.Write("unreadable.png", ppp::EncodeIndexedPng(TestImage()));
   ::chmod((dir / "unreadable.png").c_str(), 0);
@@ -254,7 +255,7 @@ TEST(Pppconv, ABadInputFileExitsWith1AndWritesNothing) {
 TEST(Pppconv, AnOutputThatCannotBeWrittenExitsWith1AndGivesTheReason) {
   TempDir dir;
   dir.Write("in.png", ppp::EncodeIndexedPng(TestImage()));
-  dir.Write("pic.ppp", ppp::EncodePicture(TestImage().pixels, ppp::StandardPalette()));
+  dir.Write("pic.ppp", formats::backdrop::EncodePicture(TestImage().pixels, formats::StandardScreenColours()));
   for (const auto& args : std::vector<std::vector<std::string>>{{"encode", dir / "in.png", dir / "no/such/dir/out.ppp"},
                                                               {"decode", dir / "pic.ppp", dir / "no/such/dir/out.png"}}) {
     SCOPED_TRACE(args[0]);
@@ -286,7 +287,7 @@ Bytes PaintedPng(const std::vector<uint8_t>& indices, const std::vector<std::arr
 std::array<uint8_t, 4> Opaque(const ppp::Rgb& c) { return {c.r, c.g, c.b, 255}; }
 
 TEST(Pppconv, AnyPaintProgramsPaletteOrderKeepsTheProgramsColourNumbers) {
-  const ppp::Palette& ega = ppp::StandardPalette();
+  const ppp::Palette& ega = formats::StandardScreenColours();
   const ppp::IndexedImage image = TestImage();
   const ppp::Rgb rust{160, 80, 20};  // a restyled colour 6, no standard colour
   struct Order {
@@ -359,23 +360,23 @@ TEST(Pppconv, AnyPaintProgramsPaletteOrderKeepsTheProgramsColourNumbers) {
 TEST(Pppconv, ARestyledColourNoPixelUsesStillReachesTheProgramsDrawing) {
   // Colour 15 (the message box's fill) restyled; the picture itself uses only
   // 0 and 1. In the programs' order the entry is kept; re-sorted it is not.
-  std::vector<uint8_t> indices(ppp::kPixels, 0);
+  std::vector<uint8_t> indices(formats::backdrop::kPixels, 0);
   std::fill(indices.begin(), indices.begin() + 640, 1);
   std::vector<std::array<uint8_t, 4>> palette;
-  for (const auto& c : ppp::StandardPalette()) palette.push_back(Opaque(c));
+  for (const auto& c : formats::StandardScreenColours()) palette.push_back(Opaque(c));
   palette[15] = {255, 255, 170, 255};
   TempDir dir;
   dir.Write("in.png", PaintedPng(indices, palette));
   ASSERT_EQ(RunPppconv(dir, {"encode", dir / "in.png", dir / "pic.ppp"}).code, 0);
   const Bytes file = dir.Read("pic.ppp");
-  const size_t trailer = file.size() - ppp::kTrailerBytes;
+  const size_t trailer = file.size() - formats::backdrop::kTrailerBytes;
   EXPECT_EQ((Bytes(file.begin() + static_cast<long>(trailer) + 46, file.begin() + static_cast<long>(trailer) + 49)),
             (Bytes{pc::Widen6(63), pc::Widen6(63), pc::Widen6(42)}));
 }
 
 TEST(Pppconv, ARefusedOutputIsLeftAsItWas) {
   TempDir dir;
-  const Bytes picture = ppp::EncodePicture(TestImage().pixels, ppp::StandardPalette());
+  const Bytes picture = formats::backdrop::EncodePicture(TestImage().pixels, formats::StandardScreenColours());
   const Bytes png = ppp::EncodeIndexedPng(TestImage());
   dir.Write("pic.ppp", picture);
   dir.Write("in.png", png);
@@ -407,7 +408,7 @@ TEST(Pppconv, ARefusedOutputIsLeftAsItWas) {
 
 TEST(Pppconv, DashPipesAndLinksAsInputsAndOutputs) {
   TempDir dir;
-  const Bytes picture = ppp::EncodePicture(TestImage().pixels, ppp::StandardPalette());
+  const Bytes picture = formats::backdrop::EncodePicture(TestImage().pixels, formats::StandardScreenColours());
   dir.Write("pic.ppp", picture);
   ASSERT_EQ(RunPppconv(dir, {"decode", dir / "pic.ppp", dir / "pic.png"}).code, 0);
   const Bytes png = dir.Read("pic.png");
@@ -451,8 +452,8 @@ TEST(Pppconv, NotesAndWritingInPlaceNeverStopTheConversion) {
   TempDir dir;
   // Only 100 rows of picture data before the trailer.
   const ppp::IndexedImage image = TestImage();
-  Bytes cut = ppp::EncodeRows(std::span(image.pixels).first(640 * 100));
-  const Bytes trailer = ppp::EncodeTrailer(ppp::StandardPalette());
+  Bytes cut = formats::backdrop::EncodeRows(std::span(image.pixels).first(640 * 100));
+  const Bytes trailer = formats::backdrop::EncodeTrailer(formats::StandardScreenColours());
   cut.insert(cut.end(), trailer.begin(), trailer.end());
   dir.Write("cut.ppp", cut);
   const Outcome o = RunPppconv(dir, {"decode", dir / "cut.ppp", dir / "cut.png"});

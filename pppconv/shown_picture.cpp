@@ -1,4 +1,4 @@
-#include "tools/ppp_screen.h"
+#include "pppconv/shown_picture.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +13,10 @@
 namespace ppp {
 
 namespace {
+
+using formats::backdrop::kHeight;
+using formats::backdrop::kPixels;
+using formats::backdrop::kWidth;
 
 constexpr const char* kFileName = "PICTURE.PPP";
 
@@ -75,7 +79,7 @@ IndexedImage ToIndexedImage(const ShownPicture& shown) {
   image.height = kHeight;
   image.pixels = shown.pixels;
   for (size_t i = 0; i < 16; ++i) {
-    image.palette[i] = {pc::Widen6(shown.palette[3 * i]), pc::Widen6(shown.palette[3 * i + 1]), pc::Widen6(shown.palette[3 * i + 2])};
+    image.palette[i] = formats::EightBit({shown.palette[3 * i], shown.palette[3 * i + 1], shown.palette[3 * i + 2]});
   }
   return image;
 }

@@ -1,6 +1,6 @@
 // The PNG reader the tools share: what each rule changes, and what it gives
 // for a picture it refuses or cannot read.
-#include "pc/png_decode.h"
+#include "png/png_read.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -80,19 +80,19 @@ TEST(PngDecode, RowsComeInOrderOnceEachAndAreThePicturesRows) {
     Bytes samples(static_cast<size_t>(kW * kH * c.channels));
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7 + i / 5);
     const Bytes png = LibpngPng(kW, kH, c.colour_type, c.interlaced, samples);
-    const pc::PngDecode whole = pc::DecodePng(png, {});
-    ASSERT_EQ(whole.status, pc::PngReadStatus::kRead) << whole.error;
+    const png_io::PngDecode whole = png_io::DecodePng(png, {});
+    ASSERT_EQ(whole.status, png_io::PngReadStatus::kRead) << whole.error;
     const size_t row_bytes = whole.image.pixels.size() / kH;
     ASSERT_EQ(row_bytes, static_cast<size_t>(kW) * (c.colour_type == PNG_COLOR_TYPE_PALETTE ? 1 : 4));
 
     std::vector<int> order;
     Bytes joined;
-    const pc::PngDecode rows = pc::DecodePngRows(png, {}, [&](int y, std::span<const uint8_t> row) {
+    const png_io::PngDecode rows = png_io::DecodePngRows(png, {}, [&](int y, std::span<const uint8_t> row) {
       order.push_back(y);
       EXPECT_EQ(row.size(), row_bytes);
       joined.insert(joined.end(), row.begin(), row.end());
     });
-    ASSERT_EQ(rows.status, pc::PngReadStatus::kRead) << rows.error;
+    ASSERT_EQ(rows.status, png_io::PngReadStatus::kRead) << rows.error;
     EXPECT_TRUE(rows.image.pixels.empty());
     EXPECT_EQ(rows.image.palette, whole.image.palette);
     std::vector<int> expected(kH);
@@ -102,12 +102,12 @@ TEST(PngDecode, RowsComeInOrderOnceEachAndAreThePicturesRows) {
   }
 
   // A refused size hands on no row.
-  pc::PngReadRules none;
+  png_io::PngReadRules none;
   none.accept_size = [](int, int) { return false; };
   int calls = 0;
   const Bytes rgb = LibpngPng(kW, kH, PNG_COLOR_TYPE_RGB, false, Bytes(kW * kH * 3));
-  EXPECT_EQ(pc::DecodePngRows(rgb, none, [&](int, std::span<const uint8_t>) { ++calls; }).status,
-            pc::PngReadStatus::kRefusedSize);
+  EXPECT_EQ(png_io::DecodePngRows(rgb, none, [&](int, std::span<const uint8_t>) { ++calls; }).status,
+            png_io::PngReadStatus::kRefusedSize);
   EXPECT_EQ(calls, 0);
 }
 
@@ -119,10 +119,10 @@ TEST(PngDecode, SixteenBitChannelsByTheRuleAsked) {
     Bytes rgba;
   };
   for (const Case& c : {Case{true, {0xAA, 0x12, 0xFF, 0xFF}}, Case{false, {0xA9, 0x12, 0xFF, 0xFF}}}) {
-    pc::PngReadRules rules;
+    png_io::PngReadRules rules;
     rules.sixteen_bit_high_byte = c.high_byte;
-    const pc::PngDecode read = pc::DecodePng(png, rules);
-    ASSERT_EQ(read.status, pc::PngReadStatus::kRead) << read.error;
+    const png_io::PngDecode read = png_io::DecodePng(png, rules);
+    ASSERT_EQ(read.status, png_io::PngReadStatus::kRead) << read.error;
     EXPECT_FALSE(read.image.indexed);
     EXPECT_EQ(read.image.pixels, c.rgba) << "high byte " << c.high_byte;
   }
@@ -134,39 +134,39 @@ TEST(PngDecode, IndexedPicturesKeepTheirIndicesAndThePaletteItsAlpha) {
   Bytes extra = plte;
   extra.insert(extra.end(), trns.begin(), trns.end());
   // Four-bit indices 2, 0, 1 in one row.
-  const pc::PngDecode read = pc::DecodePng(Png(3, 1, 4, 3, {{0, 0x20, 0x10}}, extra), {});
-  ASSERT_EQ(read.status, pc::PngReadStatus::kRead) << read.error;
+  const png_io::PngDecode read = png_io::DecodePng(Png(3, 1, 4, 3, {{0, 0x20, 0x10}}, extra), {});
+  ASSERT_EQ(read.status, png_io::PngReadStatus::kRead) << read.error;
   EXPECT_TRUE(read.image.indexed);
   EXPECT_EQ(read.image.pixels, (Bytes{2, 0, 1}));
   ASSERT_EQ(read.image.palette.size(), 3u);
-  EXPECT_EQ(read.image.palette[0], (pc::PngRgba{1, 2, 3, 0x80}));
-  EXPECT_EQ(read.image.palette[2], (pc::PngRgba{7, 8, 9, 255}));
+  EXPECT_EQ(read.image.palette[0], (png_io::PngRgba{1, 2, 3, 0x80}));
+  EXPECT_EQ(read.image.palette[2], (png_io::PngRgba{7, 8, 9, 255}));
 }
 
 TEST(PngDecode, RefusedAndBrokenPicturesGiveTheirSizeOrLibpngsWordsAndNoPixels) {
   const Bytes grey = Png(2, 1, 8, 0, {{0, 10, 20}});
-  pc::PngReadRules only_640;
+  png_io::PngReadRules only_640;
   only_640.accept_size = [](int w, int h) { return w == 640 && h == 350; };
-  const pc::PngDecode refused = pc::DecodePng(grey, only_640);
-  EXPECT_EQ(refused.status, pc::PngReadStatus::kRefusedSize);
+  const png_io::PngDecode refused = png_io::DecodePng(grey, only_640);
+  EXPECT_EQ(refused.status, png_io::PngReadStatus::kRefusedSize);
   EXPECT_EQ(refused.image.width, 2);
   EXPECT_EQ(refused.image.height, 1);
   EXPECT_TRUE(refused.image.pixels.empty());
 
-  const pc::PngDecode read = pc::DecodePng(grey, {});
-  ASSERT_EQ(read.status, pc::PngReadStatus::kRead);
+  const png_io::PngDecode read = png_io::DecodePng(grey, {});
+  ASSERT_EQ(read.status, png_io::PngReadStatus::kRead);
   EXPECT_EQ(read.image.pixels, (Bytes{10, 10, 10, 255, 20, 20, 20, 255}));
 
-  const pc::PngDecode cut = pc::DecodePng(Bytes(grey.begin(), grey.end() - 20), {});
-  EXPECT_EQ(cut.status, pc::PngReadStatus::kBroken);
+  const png_io::PngDecode cut = png_io::DecodePng(Bytes(grey.begin(), grey.end() - 20), {});
+  EXPECT_EQ(cut.status, png_io::PngReadStatus::kBroken);
   EXPECT_FALSE(cut.error.empty());
   EXPECT_TRUE(cut.image.pixels.empty());
 
-  EXPECT_EQ(pc::DecodePng(Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, {}).status, pc::PngReadStatus::kNotPng);
-  pc::PngReadRules short_sides;
+  EXPECT_EQ(png_io::DecodePng(Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, {}).status, png_io::PngReadStatus::kNotPng);
+  png_io::PngReadRules short_sides;
   short_sides.max_side = 65536;
-  const pc::PngDecode wide = pc::DecodePng(Png(70000, 1, 8, 0, {Bytes(70001, 0)}), short_sides);
-  EXPECT_EQ(wide.status, pc::PngReadStatus::kBroken);
+  const png_io::PngDecode wide = png_io::DecodePng(Png(70000, 1, 8, 0, {Bytes(70001, 0)}), short_sides);
+  EXPECT_EQ(wide.status, png_io::PngReadStatus::kBroken);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "merokfile/palette.h"
+#include "formats/palette.h"
 
 #include "pc/ega_colours.h"
 
-namespace merokfile {
+namespace formats {
 
 const Palette& StandardEgaPalette() {
   static const Palette kEga = [] {
@@ -14,6 +14,11 @@ const Palette& StandardEgaPalette() {
     return p;
   }();
   return kEga;
+}
+
+const Palette& StandardScreenColours() {
+  static const Palette kScreen = ScreenColours(StandardEgaPalette());
+  return kScreen;
 }
 
 std::optional<Palette> ParsePalette(std::span<const uint8_t> bytes) {
@@ -30,7 +35,6 @@ std::vector<uint8_t> SerializePalette(const Palette& palette) {
   return out;
 }
 
-
 uint8_t SixBit(uint8_t eight) { return static_cast<uint8_t>((eight * 63 + 127) / 255); }
 
 Rgb EightBit(Rgb six) { return {pc::Widen6(six.r), pc::Widen6(six.g), pc::Widen6(six.b)}; }
@@ -41,4 +45,4 @@ std::array<Rgb, kColours> ScreenColours(const Palette& palette) {
   return out;
 }
 
-}  // namespace merokfile
+}  // namespace formats

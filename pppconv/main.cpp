@@ -21,17 +21,21 @@
 #include <string>
 #include <vector>
 
+#include "filetools/cli_words.h"
+#include "filetools/failure.h"
+#include "filetools/read_input.h"
+#include "filetools/write_output.h"
+#include "formats/backdrop.h"
 #include "pc/dos_files.h"
 #include "host/picture.h"
-#include "tools/cli_words.h"
-#include "tools/ppp_codec.h"
-#include "tools/ppp_screen.h"
+#include "pppconv/png_indices.h"
+#include "pppconv/shown_picture.h"
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kBadInput = 1;
-constexpr int kBadUsage = 2;
+namespace backdrop = formats::backdrop;
+using filetools::BadInput;
+using filetools::BadUsage;
 
 constexpr const char* kStdio = "-";
 
@@ -54,55 +58,33 @@ constexpr const char* kHelp =
     "\n"
     "Exit codes: 0 done; 1 bad input file or an output that cannot be written; 2 bad usage.";
 
-// A command that cannot go on: the message and the exit code.
-struct Refusal {
-  int code;
-  std::string message;
-};
-
-[[noreturn]] void Refuse(int code, const std::string& message) { throw Refusal{code, message}; }
-
 std::string Shown(const std::string& path, bool output) {
   if (path != kStdio) return path;
   return output ? "standard output" : "standard input";
 }
 
 std::vector<uint8_t> ReadInput(const std::string& path, size_t max_bytes) {
-  std::vector<uint8_t> bytes;
+  using filetools::ReadStatus;
   if (path == kStdio) {
-    uint8_t chunk[65536];
-    for (;;) {
-      const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) Refuse(kBadInput, std::string("cannot read standard input: ") + std::strerror(errno));
-      if (got == 0) break;
-      if (bytes.size() + static_cast<size_t>(got) > max_bytes) Refuse(kBadInput, "standard input is too large");
-      bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    return bytes;
+    filetools::WholeInput in = filetools::ReadAll(STDIN_FILENO, max_bytes);
+    if (in.status == ReadStatus::kCannotRead) BadInput(std::string("cannot read standard input: ") + std::strerror(in.error));
+    if (in.status == ReadStatus::kTooLarge) BadInput("standard input is too large");
+    return std::move(in.bytes);
   }
   struct stat st {};
-  // A pipe or a device is read as it comes; only a regular file is checked
-  // by the codec's reader.
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) Refuse(kBadInput, "cannot open " + path + ": " + std::strerror(errno));
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-      if (bytes.size() + got > max_bytes) {
-        std::fclose(in);
-        Refuse(kBadInput, path + " is too large");
-      }
-      bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    std::fclose(in);
-    return bytes;
+  const bool stream = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  filetools::WholeInput in = filetools::ReadPath(path, max_bytes);
+  // A pipe or a device is read as it comes, and what came before a failed
+  // read is taken.
+  if (stream) {
+    if (in.status == ReadStatus::kCannotOpen) BadInput("cannot open " + path + ": " + std::strerror(in.error));
+    if (in.status == ReadStatus::kTooLarge) BadInput(path + " is too large");
+    return std::move(in.bytes);
   }
-  if (!ppp::ReadWholeFile(path, bytes, max_bytes)) {
-    Refuse(kBadInput, "cannot read " + path + ": " + (errno == EFBIG ? "too large" : std::strerror(errno)));
+  if (in.status != ReadStatus::kRead) {
+    BadInput("cannot read " + path + ": " + (in.status == ReadStatus::kTooLarge ? "too large" : std::strerror(in.error)));
   }
-  return bytes;
+  return std::move(in.bytes);
 }
 
 // Refuses an output that may not be written, before any work: the input
@@ -111,33 +93,19 @@ void CheckOutput(const std::string& in, const std::string& out) {
   if (out == kStdio) return;
   std::error_code ec;
   if (in != kStdio && std::filesystem::equivalent(in, out, ec)) {
-    Refuse(kBadUsage, out + " is the input itself; nothing written");
+    BadUsage(out + " is the input itself; nothing written");
   }
   struct stat st {};
   if (::stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode) && pc::DosFiles::IsReadOnly(out)) {
-    Refuse(kBadInput, out + " is read-only; nothing written");
+    BadInput(out + " is read-only; nothing written");
   }
 }
 
 void WriteOutput(pc::DosFiles& files, const std::string& path, const std::vector<uint8_t>& bytes) {
   const std::string shown = Shown(path, true);
-  if (bytes.empty()) Refuse(kBadInput, "cannot make the picture for " + shown);
+  if (bytes.empty()) BadInput("cannot make the picture for " + shown);
   pc::DosFile file = path == kStdio ? files.WriteDescriptor(STDOUT_FILENO) : files.CreateReplacementAt(path);
-  if (!file.ok()) {
-    if (file.reason() == "read-only") Refuse(kBadInput, shown + " is read-only; nothing written");
-    Refuse(kBadInput, "cannot create " + shown + ": " + file.reason() + "; nothing written");
-  }
-  if (file.way() == pc::WriteWay::kInPlace) {
-    std::fprintf(stderr, "pppconv: note: no new file can be made beside %s; it is emptied and written in place\n",
-                 shown.c_str());
-  }
-  file.Write(bytes.data(), bytes.size());
-  if (!file.Close()) {
-    std::string message = "cannot write " + shown + ": " + file.reason();
-    if (file.way() == pc::WriteWay::kReplace) message += "; it stays as it was before";
-    if (file.way() == pc::WriteWay::kInPlace) message += "; written in place, it may be cut short";
-    Refuse(kBadInput, message);
-  }
+  filetools::WriteThrough(std::move(file), shown, bytes, std::cerr, "pppconv: note: ");
 }
 
 void Decode(pc::DosFiles& files, const std::string& in, const std::string& out, bool aspect) {
@@ -147,26 +115,26 @@ void Decode(pc::DosFiles& files, const std::string& in, const std::string& out, 
   constexpr size_t kMaxPictureBytes = 16u << 20;
   const std::vector<uint8_t> bytes = ReadInput(in, kMaxPictureBytes);
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
-    Refuse(kBadInput, name + " is a PNG file, not a picture file (encode makes one from it)");
+    BadInput(name + " is a PNG file, not a picture file (encode makes one from it)");
   }
-  if (bytes.size() < ppp::kTrailerBytes) {
-    Refuse(kBadInput, name + " is " + std::to_string(bytes.size()) + " bytes long; a picture file has at least its " +
-                          std::to_string(ppp::kTrailerBytes) + "-byte palette trailer");
+  if (bytes.size() < backdrop::kTrailerBytes) {
+    BadInput(name + " is " + std::to_string(bytes.size()) + " bytes long; a picture file has at least its " +
+                          std::to_string(backdrop::kTrailerBytes) + "-byte palette trailer");
   }
   const auto shown = ppp::ShowPicture(bytes);
-  if (!shown) Refuse(kBadInput, name + " cannot be painted");
+  if (!shown) BadInput(name + " cannot be painted");
   if (!shown->palette_loaded) {
-    const unsigned marker = bytes[bytes.size() - ppp::kTrailerBytes];
+    const unsigned marker = bytes[bytes.size() - backdrop::kTrailerBytes];
     std::fprintf(stderr,
                  "pppconv: warning: %s has the palette marker %u where %u is wanted; every colour is black, "
                  "as on the PC\n",
-                 name.c_str(), marker, static_cast<unsigned>(ppp::kPaletteMarker));
+                 name.c_str(), marker, static_cast<unsigned>(backdrop::kPaletteMarker));
   }
-  if (const int rows = ppp::RowsBeforeTrailer(bytes); rows < ppp::kHeight) {
+  if (const int rows = backdrop::RowsBeforeTrailer(bytes); rows < backdrop::kHeight) {
     std::fprintf(stderr,
                  "pppconv: note: the picture data of %s ends after %d of %d rows; the programs paint the palette "
                  "trailer's bytes on as pixels, and what they do not reach stays colour 0 (so does this picture)\n",
-                 name.c_str(), rows, ppp::kHeight);
+                 name.c_str(), rows, backdrop::kHeight);
   }
   ppp::IndexedImage image = ppp::ToIndexedImage(*shown);
   if (aspect) {
@@ -188,14 +156,14 @@ void Encode(pc::DosFiles& files, const std::string& in, const std::string& out) 
   // samples; anything larger is not one.
   constexpr size_t kMaxPngBytes = 64u << 20;
   const ppp::PngResult png = ppp::ReadPngIndices(ReadInput(in, kMaxPngBytes));
-  if (png.status != ppp::PngStatus::kOk) Refuse(kBadInput, name + " " + png.message);
+  if (png.status != ppp::PngStatus::kOk) BadInput(name + " " + png.message);
   if (png.recoloured > 0) {
     std::fprintf(stderr,
                  "pppconv: note: %s: %zu pixels have a palette entry that is not in the programs' order; they "
                  "took the number of their colour\n",
                  name.c_str(), png.recoloured);
   }
-  WriteOutput(files, out, ppp::EncodePicture(png.image.pixels, png.image.palette));
+  WriteOutput(files, out, backdrop::EncodePicture(png.image.pixels, png.image.palette));
 }
 
 }  // namespace
@@ -221,26 +189,26 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e) == 0 ? kDone : kBadUsage;  // --help, --version
+    if (e.get_exit_code() == 0) return app.exit(e) == 0 ? filetools::kExitDone : filetools::kExitBadUsage;  // --help, --version
     const std::vector<std::string> left = app.remaining(true);
     const std::string message = dynamic_cast<const CLI::RequiredError*>(&e) && !left.empty()
                                     ? "unknown subcommand or argument: " + left.front()
-                                    : cli_words::Reworded(e);
-    std::cerr << cli_words::UsageMessage("pppconv", message);
-    return kBadUsage;
+                                    : filetools::Reworded(e);
+    std::cerr << filetools::UsageMessage("pppconv", message);
+    return filetools::kExitBadUsage;
   }
 
   pc::DosFiles files(".");
   if (const char* plan = std::getenv("MEROK_FAULT"); plan && !files.InjectFaults(plan)) {
     std::cerr << "pppconv: MEROK_FAULT: cannot read the plan " << plan << "\n";
-    return kBadUsage;
+    return filetools::kExitBadUsage;
   }
   try {
     if (decode->parsed()) Decode(files, in, out, aspect);
     if (encode->parsed()) Encode(files, in, out);
-  } catch (const Refusal& refusal) {
-    std::fprintf(stderr, "pppconv: %s\n", refusal.message.c_str());
-    return refusal.code;
+  } catch (const filetools::Failure& failure) {
+    std::fprintf(stderr, "pppconv: %s\n", failure.what());
+    return failure.exit_code();
   }
-  return kDone;
+  return filetools::kExitDone;
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace cli_words {
+namespace filetools {
 
 namespace detail {
 
@@ -61,4 +61,4 @@ inline std::string UsageMessage(const std::string& program, const std::string& m
   return program + ": " + message + "\nRun " + program + " --help for more information.\n";
 }
 
-}  // namespace cli_words
+}  // namespace filetools

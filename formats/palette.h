@@ -9,7 +9,10 @@
 #include <span>
 #include <vector>
 
-namespace merokfile {
+namespace formats {
+
+constexpr const char* kPaletteName = "MEROK.PAL";
+
 
 constexpr int kColours = 16;
 constexpr size_t kPaletteBytes = 48;
@@ -19,10 +22,13 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// Sixteen colours, six-bit values as the file holds them.
+// Sixteen colours: six-bit values as the file holds them, or eight-bit ones
+// as a screen shows them.
 using Palette = std::array<Rgb, kColours>;
 
 const Palette& StandardEgaPalette();
+// The same as the screen shows them, eight bits a channel.
+const Palette& StandardScreenColours();
 
 // nullopt unless the bytes are exactly 48 long. Values above 63 are kept as
 // they are (the adapter looks at their low six bits).
@@ -38,4 +44,4 @@ Rgb EightBit(Rgb six);
 // The palette's colours as the screen shows them.
 std::array<Rgb, kColours> ScreenColours(const Palette& palette);
 
-}  // namespace merokfile
+}  // namespace formats

@@ -1,10 +1,11 @@
-// A command that cannot go on: the message for the user and the exit code.
+// The file tools' exit codes and the refusal that carries one: a command
+// that cannot go on throws a Failure with the message for the user.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-namespace merokfile {
+namespace filetools {
 
 // Exit codes scripts can test.
 constexpr int kExitDone = 0;
@@ -23,4 +24,4 @@ class Failure : public std::runtime_error {
 [[noreturn]] inline void BadInput(const std::string& message) { throw Failure(kExitBadInput, message); }
 [[noreturn]] inline void BadUsage(const std::string& message) { throw Failure(kExitBadUsage, message); }
 
-}  // namespace merokfile
+}  // namespace filetools
