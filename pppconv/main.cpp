@@ -26,8 +26,8 @@
 #include "filetools/read_input.h"
 #include "filetools/write_output.h"
 #include "formats/backdrop.h"
-#include "pc/dos_files.h"
 #include "host/picture.h"
+#include "pc/dos_files.h"
 #include "pppconv/png_indices.h"
 #include "pppconv/shown_picture.h"
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "host/script/headless.h"
 #include "kit/backdrop.h"
 #include "pc/dos_files.h"
-#include "host/script/headless.h"
 #include "pc/machine.h"
 
 namespace ppp {

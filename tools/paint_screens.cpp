@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "formats/backdrop.h"
-#include "pc/dos_files.h"
 #include "host/script/headless.h"
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 
 namespace {

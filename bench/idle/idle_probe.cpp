@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "pc/machine.h"
 #include "host/launch.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "formats/backdrop.h"
+#include "host/script/headless.h"
 #include "kit/backdrop.h"
 #include "pc/dos_files.h"
-#include "host/script/headless.h"
 
 namespace {
 

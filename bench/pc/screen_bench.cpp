@@ -3,9 +3,9 @@
 // every presented frame costs).
 #include <benchmark/benchmark.h>
 
-#include "kit/graphics.h"
 #include "host/picture.h"
 #include "host/script/headless.h"
+#include "kit/graphics.h"
 
 namespace {
 

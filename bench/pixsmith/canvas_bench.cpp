@@ -4,8 +4,8 @@
 // retrace waits move its virtual clock, not the real one.
 #include <benchmark/benchmark.h>
 
-#include "kit/graphics.h"
 #include "host/script/headless.h"
+#include "kit/graphics.h"
 #include "pixsmith/pixsmith.h"
 
 namespace {

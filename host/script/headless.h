@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/machine.h"
 #include "host/script/script_backend.h"
+#include "pc/machine.h"
 
 namespace pc {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <optional>
 
-#include "pc/cp437.h"
 #include "host/script/script_names.h"
+#include "pc/cp437.h"
 
 namespace pc {
 

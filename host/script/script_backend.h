@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/backend.h"
 #include "host/picture.h"
 #include "host/script/script.h"
+#include "pc/backend.h"
 
 namespace pc {
 

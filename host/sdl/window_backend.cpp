@@ -15,18 +15,18 @@
 #include <thread>
 #include <vector>
 
-#include "pc/cp437.h"
-#include "pc/host_buttons.h"
-#include "host/sdl/sdl_keys.h"
-#include "pc/machine.h"
 #include "host/picture.h"
 #include "host/poll_pacer.h"
+#include "host/sdl/sdl_keys.h"
 #include "host/sdl/window_presenter.h"
 #include "host/sdl/window_speaker.h"
 #include "host/sdl/window_system.h"
-#include "host/view.h"
 #include "host/sdl/x_errors.h"
 #include "host/sdl/x_event_times.h"
+#include "host/view.h"
+#include "pc/cp437.h"
+#include "pc/host_buttons.h"
+#include "pc/machine.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds. The session bus library that SDL uses for input methods

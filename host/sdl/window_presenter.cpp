@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pc/machine.h"
 #include "host/picture.h"
+#include "pc/machine.h"
 
 namespace pc {
 

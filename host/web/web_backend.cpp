@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/host_buttons.h"
 #include "host/key_table.h"
-#include "pc/machine.h"
 #include "host/picture.h"
 #include "host/poll_pacer.h"
 #include "host/view.h"
+#include "pc/host_buttons.h"
+#include "pc/machine.h"
 
 // The page's side: `Module.merok` is the page's host object (merok_page.js),
 // handed to the program's module when the page creates it.

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "kit/backdrop.h"
 #include "host/script/script.h"
 #include "host/script/script_backend.h"
+#include "kit/backdrop.h"
 
 namespace faults_testing {
 

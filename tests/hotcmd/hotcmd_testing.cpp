@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "host/script/headless.h"
 #include "hotcmd/hotcmd.h"
 #include "kit/backdrop.h"
 #include "kit/graphics.h"
-#include "host/script/headless.h"
 #include "tests/support/shell_files.h"
 
 namespace hotcmd_testing {

@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "host/script/headless.h"
 #include "kit/graphics.h"
 #include "kit/message_box.h"
 #include "kit/mouse.h"
-#include "host/script/headless.h"
 #include "tests/kit/descriptions.h"
 #include "tests/support/harness.h"
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "host/script/headless.h"
 #include "kit/graphics.h"
 #include "kit/mouse.h"
-#include "host/script/headless.h"
 #include "tests/kit/descriptions.h"
 #include "tests/support/harness.h"
 

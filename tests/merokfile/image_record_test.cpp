@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "pc/graph.h"
 #include "host/script/headless.h"
+#include "pc/graph.h"
 #include "pc/image_record.h"
 
 namespace {

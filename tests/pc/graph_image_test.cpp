@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "pc/machine.h"
 #include "host/script/script_backend.h"
+#include "pc/machine.h"
 #include "tests/support/harness.h"
 
 namespace {

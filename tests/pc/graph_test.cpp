@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "pc/driver_file.h"
 #include "host/script/headless.h"
+#include "pc/driver_file.h"
 #include "pc/machine.h"
 #include "tests/support/harness.h"
 

@@ -77,12 +77,12 @@
 #include <string>
 #include <vector>
 
+#include "host/picture.h"
 #include "kit/kit.h"
 #include "pc/backend.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
-#include "host/picture.h"
 
 namespace pixsmith {
 struct Pixsmith;

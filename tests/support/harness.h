@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/machine.h"
 #include "host/picture.h"
-#include "pc/program.h"
 #include "host/script/script_backend.h"
+#include "pc/machine.h"
+#include "pc/program.h"
 
 namespace testing_support {
 

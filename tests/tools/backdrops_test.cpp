@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host/script/headless.h"
 #include "kit/backdrop.h"
 #include "kit/graphics.h"
-#include "host/script/headless.h"
 #include "tests/kit/descriptions.h"
 #include "tests/support/harness.h"
 

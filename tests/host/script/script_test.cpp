@@ -2,9 +2,9 @@
 // how clicks and waits behave, and how a run ends.
 #include <gtest/gtest.h>
 
+#include "host/script/script_backend.h"
 #include "pc/machine.h"
 #include "pc/program.h"
-#include "host/script/script_backend.h"
 #include "tests/support/harness.h"
 
 namespace {

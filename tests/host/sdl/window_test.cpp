@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "pc/machine.h"
 #include "host/picture.h"
 #include "host/sdl/window_backend.h"
 #include "host/sdl/window_system.h"
+#include "pc/machine.h"
 
 namespace pc {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "pc/machine.h"
 #include "host/sdl/window_backend.h"
+#include "pc/machine.h"
 
 // Last: Xlib's macros (None, Bool, Status) would rename what the others use.
 #include <X11/Xlib.h>
