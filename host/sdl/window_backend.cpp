@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/picture.h"
-#include "host/poll_pacer.h"
+#include "host/polled_backend.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/window_presenter.h"
 #include "host/sdl/window_speaker.h"
@@ -25,7 +25,6 @@
 #include "host/sdl/x_event_times.h"
 #include "host/view.h"
 #include "pc/cp437.h"
-#include "pc/host_buttons.h"
 #include "pc/machine.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,12 +40,6 @@ namespace pc {
 
 namespace {
 
-// A changed picture is shown at most this often while the program keeps busy;
-// before the backend blocks it is shown at once.
-constexpr uint64_t kPresentIntervalUs = 16000;
-// The longest a poll blocks, so an interrupt is seen even by a program that
-// waits for nothing in particular.
-constexpr uint64_t kMaxBlockUs = 250000;
 // Set by Ctrl+C (SIGINT). The next poll ends the program; a second Ctrl+C
 // before that ends the process the ordinary way, for a program that no longer
 // polls.
@@ -100,7 +93,7 @@ bool GraphicsDevicePresent() {
 #endif
 }
 
-class WindowBackend final : public Backend {
+class WindowBackend final : public PolledBackend {
  public:
   explicit WindowBackend(WindowSettings settings)
       : settings_(std::move(settings)), start_(std::chrono::steady_clock::now()), presenter_(settings_.aspect) {
@@ -124,17 +117,19 @@ class WindowBackend final : public Backend {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
   }
 
-  void Poll(Machine& m, PollKind kind, uint64_t next_change) override;
   bool OpenDisplay(Machine& m) override;
   void CloseDisplay(Machine& m) override;
   void Tone(Machine& m, unsigned hz) override;
   void Finish(Machine& m, int exit_code) override;
 
  private:
+  bool TakeInput(Machine& m) override;
+  void Show(Machine& m) override { presenter_.Present(m); }
+  void Wait(Machine& m, PollKind kind, uint64_t wait_us) override;
+
   bool CreateWindow();
   void ShutDown();
   bool PumpEvents(Machine& m);
-  void Block(Machine& m, uint64_t wait_us);
   void HandleEvent(Machine& m, const SDL_Event& e);
   void TakePress(Machine& m, std::string_view text);
   void CheckInterrupt(Machine& m);
@@ -149,8 +144,6 @@ class WindowBackend final : public Backend {
   void Cover();
   void Uncover();
   void FollowServerSize();
-  bool PictureStale(const Machine& m) const;
-  void Present(Machine& m);
 
   WindowSettings settings_;
   std::chrono::steady_clock::time_point start_;
@@ -161,7 +154,6 @@ class WindowBackend final : public Backend {
   bool video_ = false;
   SDL_Window* window_ = nullptr;
   WindowPresenter presenter_;
-  bool shown_ = false;
   bool cursor_hidden_ = false;
   // Fullscreen asked for at start, done when the window is first shown.
   bool start_fullscreen_ = false;
@@ -170,16 +162,7 @@ class WindowBackend final : public Backend {
   SDL_Rect windowed_{0, 0, 0, 0};
   bool covering_ = false;
 
-  // What the window shows, and when it was last presented.
-  ScreenState presented_;
-  bool must_present_ = true;
-  uint64_t last_present_us_ = 0;
-  // What each kind of poll saw last, and when it said its value changes next.
-  PollPacer pacer_;
-
-  // Mouse buttons, as the program's reads can see them, judged by when they
-  // were pressed.
-  HostButtons buttons_;
+  // The X server's times of the mouse buttons' events.
   XEventTimes x_times_;
 
   // Keyboard: a key press waits for the text input that may come right
@@ -243,7 +226,7 @@ void WindowBackend::ShutDown() {
     video_ = false;
     if (SDL_WasInit(0) == 0) SDL_Quit();
   }
-  shown_ = false;
+  SetShown(false);
 }
 
 bool WindowBackend::OpenDisplay(Machine&) {
@@ -260,8 +243,7 @@ bool WindowBackend::OpenDisplay(Machine&) {
   if (before_fullscreen && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) AwaitFullscreen(*before_fullscreen);
   SDL_RaiseWindow(window_);
   SDL_StartTextInput();
-  shown_ = true;
-  must_present_ = true;
+  SetShown(true);
   press_.reset();
   return true;
 }
@@ -273,12 +255,12 @@ void WindowBackend::CloseDisplay(Machine& m) {
   SDL_HideWindow(window_);
   if (cursor_hidden_) SDL_ShowCursor(SDL_ENABLE);
   cursor_hidden_ = false;
-  shown_ = false;
+  SetShown(false);
 }
 
 void WindowBackend::Finish(Machine& m, int) {
   if (!settings_.final_shot.empty()) {
-    if (shown_) last_picture_ = ScreenAsSeen(m.adapter, m.mouse);
+    if (shown()) last_picture_ = ScreenAsSeen(m.adapter, m.mouse);
     if (last_picture_.rgb.empty()) last_picture_.rgb.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
     if (!WritePng(settings_.final_shot, last_picture_)) {
       std::fprintf(stderr, "%s: cannot write %s\n", settings_.title.c_str(), settings_.final_shot.c_str());
@@ -294,32 +276,13 @@ void WindowBackend::CheckInterrupt(Machine& m) {
   }
 }
 
-void WindowBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
-  const HostButtons::PollScope poll(buttons_, *this, kind);
+bool WindowBackend::TakeInput(Machine& m) {
   const bool events = PumpEvents(m);
   CheckInterrupt(m);
-
-  uint64_t now = Now();
-  // Input came, or the program has input waiting that it is about to take.
-  const bool input = events || (kind == PollKind::kKeyboard && m.keyboard.Available()) ||
-                     (kind == PollKind::kMouse && m.mouse.click_pending());
-  const bool changed = pacer_.Changed(kind, now, next_change, ScreenState::Of(m), input);
-
-  if (PictureStale(m) && now - last_present_us_ >= kPresentIntervalUs) Present(m);
-  if (changed) return;
-
-  // Nothing happened since the last poll of this kind: show what is pending
-  // and sleep until a polled value changes by itself or input comes. A
-  // program that polls several things in turn (the mouse, then the clock)
-  // wakes for the change of any of them.
-  if (PictureStale(m)) Present(m);
-  now = Now();
-  const uint64_t wake = pacer_.WakeAt(now, next_change, kMaxBlockUs);
-  if (wake <= now) return;
-  Block(m, wake - now);
+  return events;
 }
 
-void WindowBackend::Block(Machine& m, uint64_t wait_us) {
+void WindowBackend::Wait(Machine& m, PollKind, uint64_t wait_us) {
   if (!video_) {
     std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
     CheckInterrupt(m);
@@ -361,24 +324,23 @@ void WindowBackend::HandleEvent(Machine& m, const SDL_Event& e) {
           m.Close();
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Buttons let go elsewhere are never reported here.
-          buttons_.LetGoAll();
-          m.mouse.HostButtons(0);
+          FocusLost(m);
           break;
         case SDL_WINDOWEVENT_LEAVE:
           if (cursor_hidden_) SDL_ShowCursor(SDL_ENABLE);
           cursor_hidden_ = false;
           break;
         default:
-          must_present_ = true;  // shown, exposed, resized, restored: draw again
+          ShowAgain();  // shown, exposed, resized, restored: draw again
           break;
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
-      must_present_ = true;
+      ShowAgain();
       break;
     case SDL_RENDER_DEVICE_RESET:
       presenter_.RenewTextures();
-      must_present_ = true;
+      ShowAgain();
       break;
     case SDL_MOUSEMOTION:
       MovePointer(m, e.motion.x, e.motion.y);
@@ -445,13 +407,9 @@ void WindowBackend::Button(Machine& m, const SDL_MouseButtonEvent& e) {
     default: return;
   }
   const uint16_t bit = static_cast<uint16_t>(1u << i);
-  if (e.type == SDL_MOUSEBUTTONDOWN) {
-    // A press on the border around the picture is no click of the program's.
-    buttons_.Press(bit, EventTime(e.timestamp), OverPicture(presenter_.View(window_), e.x, e.y));
-  } else {
-    m.mouse.HostClick(buttons_.Release(bit));
-  }
-  m.mouse.HostButtons(buttons_.held());
+  // A press on the border around the picture is no click of the program's.
+  HostButton(m, bit, e.type == SDL_MOUSEBUTTONDOWN, EventTime(e.timestamp),
+             OverPicture(presenter_.View(window_), e.x, e.y));
 }
 
 uint64_t WindowBackend::EventTime(uint32_t timestamp) {
@@ -469,7 +427,7 @@ void WindowBackend::ToggleFullscreen() {
   } else {
     EnterFullscreen();
   }
-  must_present_ = true;
+  ShowAgain();
 }
 
 bool WindowBackend::Fullscreen() const {
@@ -548,18 +506,6 @@ void WindowBackend::FollowServerSize() {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   if (w != server->x || h != server->y) SDL_SetWindowSize(window_, server->x, server->y);
-}
-
-bool WindowBackend::PictureStale(const Machine& m) const {
-  if (!shown_) return false;
-  return must_present_ || !(presented_ == ScreenState::Of(m));
-}
-
-void WindowBackend::Present(Machine& m) {
-  presented_ = ScreenState::Of(m);
-  must_present_ = false;
-  last_present_us_ = Now();
-  presenter_.Present(m);
 }
 
 void WindowBackend::Tone(Machine&, unsigned hz) {

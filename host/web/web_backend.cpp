@@ -9,9 +9,8 @@
 
 #include "host/key_table.h"
 #include "host/picture.h"
-#include "host/poll_pacer.h"
+#include "host/polled_backend.h"
 #include "host/view.h"
-#include "pc/host_buttons.h"
 #include "pc/machine.h"
 
 // The page's side: `Module.merok` is the page's host object (merok_page.js),
@@ -53,14 +52,9 @@ namespace pc {
 
 namespace {
 
-// A changed picture is shown at most this often while the program keeps busy;
-// before the backend waits it is shown at once.
-constexpr uint64_t kPresentIntervalUs = 16000;
 // A program that never waits still gives the browser its turn this often, so
 // the page takes input and shows the picture.
 constexpr uint64_t kYieldIntervalUs = 20000;
-// The longest a poll waits, so that a request to end is seen.
-constexpr uint64_t kMaxBlockUs = 250000;
 
 // What the page queues (merok_page.js uses the same numbers).
 enum Event : int {
@@ -73,7 +67,7 @@ enum Event : int {
   kClose = 6,   // the page ends the program (a folder opened, the page left)
 };
 
-class WebBackend final : public Backend {
+class WebBackend final : public PolledBackend {
  public:
   WebBackend() : start_ms_(merok_web_now_ms()) {
     frame_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
@@ -85,89 +79,65 @@ class WebBackend final : public Backend {
     return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1000.0);
   }
 
-  void Poll(Machine& m, PollKind kind, uint64_t next_change) override;
-
   bool OpenDisplay(Machine&) override {
-    shown_ = true;
-    must_present_ = true;
+    SetShown(true);
     merok_web_display(1);
     return true;
   }
 
   void CloseDisplay(Machine& m) override {
-    if (shown_) Present(m);
-    shown_ = false;
+    if (shown()) Present(m);
+    SetShown(false);
     merok_web_display(0);
   }
 
   void Tone(Machine&, unsigned hz) override { merok_web_tone(static_cast<int>(hz)); }
 
   void Finish(Machine& m, int exit_code) override {
-    if (shown_) Present(m);
+    if (shown()) Present(m);
     merok_web_tone(0);
     merok_web_settle_files();
     merok_web_finish(exit_code);
   }
 
  private:
-  bool PumpEvents(Machine& m);
-  void Wait(uint64_t us, int kind);
+  bool TakeInput(Machine& m) override;
+  void Show(Machine& m) override;
+  void Wait(Machine& m, PollKind kind, uint64_t wait_us) override;
+  void Busy(Machine& m) override;
+
+  // Gives the browser its turn for up to us (kind: the poll that waits, -1
+  // for a busy program's turn).
+  void Yield(uint64_t us, int kind);
   void MovePointer(Machine& m, const int32_t* nums);
   void Button(Machine& m, int button, bool down, double time_ms);
   uint64_t EventTime(double time_ms);
-  bool PictureStale(const Machine& m) const;
-  void Present(Machine& m);
 
   double start_ms_;
-  bool shown_ = false;
   std::vector<uint32_t> frame_;
   std::vector<uint8_t> rgba_;
-  ScreenState presented_;
-  bool must_present_ = true;
-  uint64_t last_present_us_ = 0;
   uint64_t last_yield_us_ = 0;
-  PollPacer pacer_;
-  HostButtons buttons_;
 };
 
-void WebBackend::Poll(Machine& m, PollKind kind, uint64_t next_change) {
-  const HostButtons::PollScope poll(buttons_, *this, kind);
-  const bool events = PumpEvents(m);
-
-  uint64_t now = Now();
-  // Input came, or the program has input waiting that it is about to take.
-  const bool input = events || (kind == PollKind::kKeyboard && m.keyboard.Available()) ||
-                     (kind == PollKind::kMouse && m.mouse.click_pending());
-  const bool changed = pacer_.Changed(kind, now, next_change, ScreenState::Of(m), input);
-
-  if (PictureStale(m) && now - last_present_us_ >= kPresentIntervalUs) Present(m);
-  if (changed) {
-    // A busy program still lets the page run now and then.
-    if (now - last_yield_us_ >= kYieldIntervalUs) {
-      if (PictureStale(m)) Present(m);
-      Wait(0, -1);
-      PumpEvents(m);
-    }
-    return;
-  }
-
-  // Nothing happened since the last poll of this kind: show what is pending
-  // and give the browser its turn until a polled value changes by itself or
-  // input comes.
+void WebBackend::Busy(Machine& m) {
+  // A busy program still lets the page run now and then.
+  if (Now() - last_yield_us_ < kYieldIntervalUs) return;
   if (PictureStale(m)) Present(m);
-  now = Now();
-  const uint64_t wake = pacer_.WakeAt(now, next_change, kMaxBlockUs);
-  if (wake <= now) return;
-  Wait(wake - now, static_cast<int>(kind));
-  PumpEvents(m);
+  Yield(0, -1);
+  TakeInput(m);
 }
 
-void WebBackend::Wait(uint64_t us, int kind) {
+void WebBackend::Wait(Machine& m, PollKind kind, uint64_t wait_us) {
+  Yield(wait_us, static_cast<int>(kind));
+  TakeInput(m);
+}
+
+void WebBackend::Yield(uint64_t us, int kind) {
   merok_web_wait(static_cast<double>(us) / 1000.0, kind);
   last_yield_us_ = Now();
 }
 
-bool WebBackend::PumpEvents(Machine& m) {
+bool WebBackend::TakeInput(Machine& m) {
   bool any = false;
   int32_t nums[8] = {};
   double time_ms = 0;
@@ -193,8 +163,7 @@ bool WebBackend::PumpEvents(Machine& m) {
       }
       case kBlur:
         // Buttons let go elsewhere are never reported here.
-        buttons_.LetGoAll();
-        m.mouse.HostButtons(0);
+        FocusLost(m);
         break;
       case kClose:
         m.Close();
@@ -218,13 +187,8 @@ void WebBackend::MovePointer(Machine& m, const int32_t* nums) {
 void WebBackend::Button(Machine& m, int button, bool down, double time_ms) {
   if (button < 0 || button > 2) return;
   const uint16_t bit = static_cast<uint16_t>(1u << button);
-  if (down) {
-    // Presses come only over the canvas, which is all picture.
-    buttons_.Press(bit, EventTime(time_ms));
-  } else {
-    m.mouse.HostClick(buttons_.Release(bit));
-  }
-  m.mouse.HostButtons(buttons_.held());
+  // Presses come only over the canvas, which is all picture.
+  HostButton(m, bit, down, EventTime(time_ms));
 }
 
 // The page's events carry their time on the clock that Now() reads.
@@ -235,15 +199,7 @@ uint64_t WebBackend::EventTime(double time_ms) {
   return us < static_cast<double>(now) ? static_cast<uint64_t>(us) : now;
 }
 
-bool WebBackend::PictureStale(const Machine& m) const {
-  if (!shown_) return false;
-  return must_present_ || !(presented_ == ScreenState::Of(m));
-}
-
-void WebBackend::Present(Machine& m) {
-  presented_ = ScreenState::Of(m);
-  must_present_ = false;
-  last_present_us_ = Now();
+void WebBackend::Show(Machine& m) {
   RenderScreenInto(m.adapter, frame_.data());
   if (m.graphics_mode() && m.mouse.visible()) {
     DrawPointer(frame_.data(), kScreenWidth, kScreenHeight, m.mouse.x(), m.mouse.y());
