@@ -21,11 +21,12 @@
 #include <vector>
 
 #include "formats/palette.h"
+#include "pc/screen.h"
 
 namespace formats::backdrop {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 350;
+constexpr int kWidth = pc::kScreenWidth;
+constexpr int kHeight = pc::kScreenHeight;
 constexpr size_t kPixels = static_cast<size_t>(kWidth) * kHeight;
 constexpr size_t kTrailerBytes = 769;
 constexpr uint8_t kPaletteMarker = 12;

@@ -58,7 +58,7 @@ void DrawPointer(Picture& picture, int x, int y) { DrawPointer(picture.rgb.data(
 Picture StretchToAspect(const Picture& picture) {
   Picture out;
   out.width = picture.width;
-  out.height = picture.height * 480 / 350;
+  out.height = picture.height * kAspectHeight / kScreenHeight;
   out.rgb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
   for (int y = 0; y < out.height; ++y) {
     const int sy = y * picture.height / out.height;

@@ -10,7 +10,7 @@ namespace pc {
 
 namespace {
 
-int PictureHeight(bool aspect) { return aspect ? 480 : kScreenHeight; }
+int PictureHeight(bool aspect) { return aspect ? kAspectHeight : kScreenHeight; }
 
 }  // namespace
 

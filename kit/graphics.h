@@ -34,7 +34,7 @@ MEROK_HOT_PATH void PutPixelAt(Kit& k, uint16_t offset, uint8_t mask, uint8_t co
 MEROK_HOT_PATH void PutPixelDirect(Kit& k, int16_t x, int16_t y, uint8_t colour) {
   // Unsigned comparison: a negative coordinate is off the screen too.
   const unsigned column = static_cast<uint16_t>(x), row = static_cast<uint16_t>(y);
-  if (row > 349 || column > 639) return;
+  if (row > pc::kLastRow || column > pc::kLastColumn) return;
   PutPixelAt(k, static_cast<uint16_t>(row * pc::kBytesPerRow + column / 8), static_cast<uint8_t>(0x80 >> (column % 8)),
              colour);
 }

@@ -100,7 +100,7 @@ void MessageBox(Kit& k, std::string_view text_in, std::string_view buttons_in) {
   PlayTone(k, kBoxClosedHz, kBoxClosedLength);
   MarkUsed(k.mouse);
   HideMouse(k);
-  ConfineMouse(k, 0, 0, 639, 349);
+  ConfineMouse(k, 0, 0, pc::kLastColumn, pc::kLastRow);
   g.PutImage(save_left, top, background, pc::kCopyPut);
   if (counted) k.pc.GiveMemory(size);
   ShowMouse(k);

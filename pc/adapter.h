@@ -15,15 +15,13 @@
 #include <cstdint>
 #include <iterator>
 
+#include "pc/screen.h"
+
 // The port and memory operations a pixel is drawn with: always inlined, so
 // that a loop of pixels is compiled as one piece (GCC and Clang).
 #define MEROK_HOT_PATH [[gnu::always_inline]] inline
 
 namespace pc {
-
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 350;
-constexpr int kBytesPerRow = 80;
 
 // Ports the adapter answers.
 constexpr uint16_t kSequencerPort = 0x3C4;

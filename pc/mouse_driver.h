@@ -62,6 +62,7 @@ class MouseDriver {
   bool installed_;
   int visibility_ = -1;
   int16_t x_ = 0, y_ = 0;
+  // Until the first reset: the whole of the text screen.
   int16_t min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
   uint16_t held_ = 0;
   uint16_t clicked_ = 0;

@@ -7,12 +7,13 @@
 
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
+#include "pc/screen.h"
 
 namespace pc {
 
 // The driver's limits for the pointer at a read.
 struct PointerLimits {
-  int16_t min_x = 0, min_y = 0, max_x = 639, max_y = 349;
+  int16_t min_x = 0, min_y = 0, max_x = kLastColumn, max_y = kLastRow;
 };
 
 class ReadObserver {

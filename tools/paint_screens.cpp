@@ -148,8 +148,8 @@ class Painter {
 
 // The whole screen as one raised window of the face colour.
 void PaintWindow(Painter& p) {
-  p.Fill(0, 0, 639, 349, kFace);
-  p.Frame(0, 0, 639, 349, kBlack);
+  p.Fill(0, 0, pc::kLastColumn, pc::kLastRow, kFace);
+  p.Frame(0, 0, pc::kLastColumn, pc::kLastRow, kBlack);
   p.Raised(1, 1, 638, 348);
 }
 

@@ -25,7 +25,10 @@
 
   const canvas = document.getElementById('canvas');
   const context = canvas.getContext('2d');
-  const picture = context.createImageData(640, 350);
+  // The screen as the program's machine gives it when its display opens:
+  // its pixels, and the height a 4:3 monitor shows them at.
+  let screen = null;
+  let picture = null;
   const statusLine = document.getElementById('status');
   const restartButton = document.getElementById('restart');
   const openFolderButton = document.getElementById('open-folder');
@@ -41,18 +44,32 @@
   function sameName(a, b) { return a.toLowerCase() === b.toLowerCase(); }
   function knownName(name) { return KNOWN_FILES.some((k) => sameName(k, name)); }
 
-  // ---- The canvas: 4:3, as large as the page allows ----
+  // ---- The canvas: at the monitor's proportions, as large as the page allows ----
+
+  function takeScreen(width, height, aspectHeight) {
+    if (screen && screen.width === width && screen.height === height && screen.aspectHeight === aspectHeight) return;
+    screen = { width, height, aspectHeight };
+    canvas.width = width;
+    canvas.height = height;
+    picture = context.createImageData(width, height);
+    fitCanvas();
+  }
 
   function fitCanvas() {
+    if (!screen) return;
     const bar = document.getElementById('bar').offsetHeight + statusLine.offsetHeight +
                 document.querySelector("header").offsetHeight + 48;
     const roomW = Math.max(160, window.innerWidth - 16);
     const roomH = Math.max(120, window.innerHeight - bar);
-    let w = Math.min(roomW, Math.floor(roomH * 4 / 3));
-    if (w >= 640) w = Math.floor(w / 4) * 4;  // whole CSS pixels both ways
+    const ratio = screen.width / screen.aspectHeight;
+    let w = Math.min(roomW, Math.floor(roomH * ratio));
+    // Whole CSS pixels both ways, once the screen's width fits.
+    const step = screen.width / gcd(screen.width, screen.aspectHeight);
+    if (w >= screen.width) w = Math.floor(w / step) * step;
     canvas.style.width = w + 'px';
-    canvas.style.height = (w * 3 / 4) + 'px';
+    canvas.style.height = (w / ratio) + 'px';
   }
+  function gcd(a, b) { return b ? gcd(b, a % b) : a; }
   window.addEventListener('resize', fitCanvas);
 
   // ---- The speaker: a square wave, once the page has had a gesture ----
@@ -258,7 +275,7 @@
       picture.data.set(rgba);
       context.putImageData(picture, 0, 0);
     }
-    display() {}
+    display(open, width, height, aspectHeight) { if (open) takeScreen(width, height, aspectHeight); }
     tone(hz) { speaker.set(hz); }
     settleFiles() { return this.writes.catch(() => {}); }
     finished(code) {

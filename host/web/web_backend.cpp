@@ -44,7 +44,11 @@ EM_ASYNC_JS(void, merok_web_wait, (double ms, int kind), { await Module.merok.wa
 // Waits for the page's pending writes of saved files.
 EM_ASYNC_JS(void, merok_web_settle_files, (), { await Module.merok.settleFiles(); });
 
-EM_JS(void, merok_web_display, (int open), { Module.merok.display(open != 0); });
+// The display opened (with the screen's size and the height a 4:3 monitor
+// shows it at) or closed.
+EM_JS(void, merok_web_display, (int open, int width, int height, int aspect_height), {
+  Module.merok.display(open != 0, width, height, aspect_height);
+});
 EM_JS(void, merok_web_tone, (int hz), { Module.merok.tone(hz); });
 EM_JS(void, merok_web_finish, (int code), { Module.merok.finished(code); });
 
@@ -81,14 +85,14 @@ class WebBackend final : public PolledBackend {
 
   bool OpenDisplay(Machine&) override {
     SetShown(true);
-    merok_web_display(1);
+    merok_web_display(1, kScreenWidth, kScreenHeight, kAspectHeight);
     return true;
   }
 
   void CloseDisplay(Machine& m) override {
     if (shown()) Present(m);
     SetShown(false);
-    merok_web_display(0);
+    merok_web_display(0, kScreenWidth, kScreenHeight, kAspectHeight);
   }
 
   void Tone(Machine&, unsigned hz) override { merok_web_tone(static_cast<int>(hz)); }

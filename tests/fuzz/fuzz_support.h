@@ -38,7 +38,7 @@ struct Headless : pc::Headless {
 };
 
 // The bytes of plane memory that the 640 x 350 screen uses: 80 a row.
-constexpr size_t kScreenPlaneBytes = 28000;
+constexpr size_t kScreenPlaneBytes = pc::kPlaneBytes;
 
 // Whether every byte of the four planes past the screen is still zero, as a
 // mode set leaves them.
