@@ -28,7 +28,7 @@
 #include "pixsmith/pixsmith.h"
 #include "tests/faults/faults_testing.h"
 #include "tests/hotcmd/hotcmd_testing.h"
-#include "tests/pixsmith/pixsmith_fixture.h"
+#include "tests/pixsmith/pixsmith_testing.h"
 
 namespace {
 
@@ -72,12 +72,12 @@ TEST_P(StartUpEnds, WithItsCodeAndLinesAndWritesNothing) {
   dir.WithStageFiles();
   const auto keys = hotcmd_testing::KeyFileBytes(SomeKeys());
   dir.Write("MEROK.KEY", keys);
-  dir.Write("ICONS.DAT", pixsmith_test::Library(2));
+  dir.Write("ICONS.DAT", pixsmith_testing::Library(2));
   const RunResult run = RunWithFaults(EntryOf(c.program), dir, "", "", c.fault);
   EXPECT_EQ(run.exit_code, c.exit_code);
   EXPECT_EQ(run.text, c.text);
   EXPECT_EQ(dir.Read("MEROK.KEY"), keys);
-  EXPECT_EQ(dir.Read("ICONS.DAT"), pixsmith_test::Library(2));
+  EXPECT_EQ(dir.Read("ICONS.DAT"), pixsmith_testing::Library(2));
   EXPECT_EQ(dir.Files().size(), 5u);
 }
 
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // The backdrop is the second file either program opens.
                     EndCase{"HotcmdBackdropOpen", Program::kHotcmd, "open:2", 2, ""},
                     EndCase{"PixsmithBackdropOpen", Program::kPixsmith, "open:2", 2, ""}),
-    pixsmith_test::CaseName<EndCase>);
+    pixsmith_testing::CaseName<EndCase>);
 
 // ---- A backdrop that cannot be read whole ----
 
@@ -141,7 +141,7 @@ TEST_P(BackdropUnreadable, TheProgramRunsOnWithWhatWasRead) {
       // the screen shows.
       script = kNeutralClick + "move 600 345\n" + Shot(out / "screen.png") + SaveSteps() + ExitSteps();
     } else {
-      using namespace pixsmith_test;
+      using namespace pixsmith_testing;
       dir.Write("ICONS.DAT", Library(1));
       script = Script().Move({630, 5}).Wait(2).Shot(out / "screen.png").Panel(Button::kCopy).Quit().text();
     }
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackdropUnreadable,
                                          BackdropCase{"HotcmdTrailer", Program::kHotcmd, true},
                                          BackdropCase{"PixsmithPictureBlock", Program::kPixsmith, false},
                                          BackdropCase{"PixsmithTrailer", Program::kPixsmith, true}),
-                         pixsmith_test::CaseName<BackdropCase>);
+                         pixsmith_testing::CaseName<BackdropCase>);
 
 // ---- MEROK.KEY at hotcmd's start ----
 
@@ -259,7 +259,7 @@ TEST(KeyFileUnreadable, AReadAfterTheSignatureGivesATableMadeOfTheFilesBytes) {
 // ---- MEROK.PAL ----
 
 TEST(PaletteUnreadable, TheBackdropsColoursStay) {
-  using namespace pixsmith_test;
+  using namespace pixsmith_testing;
   std::vector<uint8_t> shell(48);
   for (size_t i = 0; i < shell.size(); ++i) shell[i] = static_cast<uint8_t>((i * 5 + 7) % 64);
   auto screen = [&](bool palette_file, const std::string& fault) {
@@ -285,7 +285,7 @@ TEST(PaletteUnreadable, TheBackdropsColoursStay) {
 // ---- ICONS.DAT ----
 
 TEST(LibraryUnreadable, OpenAtStartUpGivesTheNoticeAndNoIcon) {
-  using namespace pixsmith_test;
+  using namespace pixsmith_testing;
   TempDir dir, out;
   dir.WithStageFiles();
   dir.Write("ICONS.DAT", Library(3));
@@ -306,7 +306,7 @@ TEST(LibraryUnreadable, OpenAtStartUpGivesTheNoticeAndNoIcon) {
 // as they were: at start-up as the store came (zeros), by the Load button
 // with the icons in memory.
 TEST(LibraryUnreadable, AFailedReadLeavesTheSlotsAsTheyWere) {
-  using namespace pixsmith_test;
+  using namespace pixsmith_testing;
   for (bool by_load : {false, true}) {
     SCOPED_TRACE(by_load ? "by the Load button" : "at start-up");
     TempDir dir, out;
@@ -345,7 +345,7 @@ TEST(LibraryUnreadable, AFailedReadLeavesTheSlotsAsTheyWere) {
 // ---- ICON.TMP ----
 
 TEST(ClipboardUnreadable, OpenSaysUseCopyAndReadGivesZeros) {
-  using namespace pixsmith_test;
+  using namespace pixsmith_testing;
   for (const char* fault : {"open:1", "read:1"}) {
     SCOPED_TRACE(fault);
     const bool open = fault == std::string("open:1");

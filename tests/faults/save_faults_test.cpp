@@ -27,7 +27,7 @@
 #include "pixsmith/pixsmith.h"
 #include "tests/faults/faults_testing.h"
 #include "tests/hotcmd/hotcmd_testing.h"
-#include "tests/pixsmith/pixsmith_fixture.h"
+#include "tests/pixsmith/pixsmith_testing.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_P(SaveFault, ShowsItsNoticeKeepsTheEarlierFileAndLeavesNoOther) {
     }
     case Path::kLibrary:
     case Path::kEmptyLibrary: {
-      using namespace pixsmith_test;
+      using namespace pixsmith_testing;
       file = "ICONS.DAT";
       Script head;
       if (c.path == Path::kLibrary) {
@@ -91,7 +91,7 @@ TEST_P(SaveFault, ShowsItsNoticeKeepsTheEarlierFileAndLeavesNoOther) {
       break;
     }
     case Path::kClipboard: {
-      using namespace pixsmith_test;
+      using namespace pixsmith_testing;
       file = "ICON.TMP";
       dir.Write("ICONS.DAT", Library(2));
       run = RunWithFaults(pixsmith::PixsmithMain, dir, Script().Panel(Button::kCopy).text(), Script().Quit().text(), c.fault);
@@ -125,6 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"LibraryOfNoIconsWrite", Path::kEmptyLibrary, "write:1"},
         SaveCase{"ClipboardCreate", Path::kClipboard, "create:1"}, SaveCase{"ClipboardClose", Path::kClipboard, "close:1"},
         SaveCase{"ClipboardRename", Path::kClipboard, "rename:1"}),
-    pixsmith_test::CaseName<SaveCase>);
+    pixsmith_testing::CaseName<SaveCase>);
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "kit/backdrop.h"
 #include "kit/graphics.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_testing.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kit/mouse.h"
 #include "pc/image_record.h"
 #include "pixsmith/pixsmith.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_testing.h"
 #include "tests/fuzz/icon_input.h"
 
 namespace {

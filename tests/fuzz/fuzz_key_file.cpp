@@ -14,7 +14,7 @@
 #include "kit/graphics.h"
 #include "kit/mouse.h"
 #include "pc/image_record.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_testing.h"
 
 namespace {
 

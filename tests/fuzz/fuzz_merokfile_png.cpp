@@ -7,7 +7,7 @@
 
 #include "merokfile/png_file.h"
 #include "merokfile/png_sheet.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_testing.h"
 #include "tests/fuzz/png_chunks.h"
 
 namespace {

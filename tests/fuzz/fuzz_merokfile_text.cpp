@@ -15,7 +15,7 @@
 #include "merokfile/key_table.h"
 #include "merokfile/key_text.h"
 #include "merokfile/palette_text.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_testing.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "kit/graphics.h"
 #include "kit/message_box.h"
 #include "kit/mouse.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_testing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

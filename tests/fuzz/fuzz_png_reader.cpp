@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pppconv/png_indices.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_testing.h"
 #include "tests/fuzz/png_chunks.h"
 
 namespace {

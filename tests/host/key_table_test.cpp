@@ -1,5 +1,5 @@
 // Keys by the browser's names. The window's SDL names are proved key by key
-// in tests/window/keymap_test.cpp; here the page's names must give the same
+// in tests/host/sdl/sdl_keys_test.cpp; here the page's names must give the same
 // BIOS codes, and neither host's names may stand for the other's.
 #include "host/key_table.h"
 

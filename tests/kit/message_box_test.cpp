@@ -8,7 +8,7 @@
 #include "kit/graphics.h"
 #include "kit/message_box.h"
 #include "kit/mouse.h"
-#include "tests/kit/descriptions.h"
+#include "tests/kit/kit_testing.h"
 #include "tests/support/harness.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "host/script/headless.h"
 #include "kit/graphics.h"
 #include "kit/mouse.h"
-#include "tests/kit/descriptions.h"
+#include "tests/kit/kit_testing.h"
 #include "tests/support/harness.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <ostream>
 
-#include "tests/pixsmith/pixsmith_fixture.h"
+#include "tests/pixsmith/pixsmith_testing.h"
 
-namespace pixsmith_test {
+namespace pixsmith_testing {
 namespace {
 
 using testing_support::EgaIndexAt;
@@ -283,4 +283,4 @@ TEST(PixsmithOddRecordDrawing, AWideRecordIsClippedAtTheScreenEdge) {
 }
 
 }  // namespace
-}  // namespace pixsmith_test
+}  // namespace pixsmith_testing

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <ostream>
 
-#include "tests/pixsmith/pixsmith_fixture.h"
+#include "tests/pixsmith/pixsmith_testing.h"
 
-namespace pixsmith_test {
+namespace pixsmith_testing {
 namespace {
 
 using testing_support::RunOptions;
@@ -295,4 +295,4 @@ TEST(PixsmithCopy, AFailedFirstCopyLeavesNoClipboard) {
 }
 
 }  // namespace
-}  // namespace pixsmith_test
+}  // namespace pixsmith_testing

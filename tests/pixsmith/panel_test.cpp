@@ -4,9 +4,9 @@
 
 #include <ostream>
 
-#include "tests/pixsmith/pixsmith_fixture.h"
+#include "tests/pixsmith/pixsmith_testing.h"
 
-namespace pixsmith_test {
+namespace pixsmith_testing {
 namespace {
 
 using testing_support::RunResult;
@@ -463,4 +463,4 @@ TEST(PixsmithClipboard, AShortClipboardFillsTheSlotWithZerosAfterIt) {
 }
 
 }  // namespace
-}  // namespace pixsmith_test
+}  // namespace pixsmith_testing

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "pixsmith/pixsmith.h"
-#include "tests/pixsmith/pixsmith_fixture.h"
+#include "tests/pixsmith/pixsmith_testing.h"
 
-namespace pixsmith_test {
+namespace pixsmith_testing {
 namespace {
 
 TEST(RecordReplay, APixsmithSessionRunsAgainTheSame) {
@@ -38,4 +38,4 @@ TEST(RecordReplay, APixsmithSessionRunsAgainTheSame) {
 }
 
 }  // namespace
-}  // namespace pixsmith_test
+}  // namespace pixsmith_testing

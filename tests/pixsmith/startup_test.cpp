@@ -5,10 +5,10 @@
 
 #include <ostream>
 
-#include "tests/pixsmith/pixsmith_fixture.h"
+#include "tests/pixsmith/pixsmith_testing.h"
 #include "tests/support/shell_files.h"
 
-namespace pixsmith_test {
+namespace pixsmith_testing {
 namespace {
 
 using testing_support::EgaIndexAt;
@@ -213,4 +213,4 @@ TEST(PixsmithQuit, NoPausesAndGoesOn) {
 }
 
 }  // namespace
-}  // namespace pixsmith_test
+}  // namespace pixsmith_testing

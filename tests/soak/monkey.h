@@ -44,6 +44,9 @@
 //   crash, hang         a signal, a sanitizer finding, or no poll for two
 //                       minutes of real time (reported by monkey_main.cpp)
 // and those of each program (pixsmith_subject.cpp, hotcmd_subject.cpp).
+// Where they are checked: events.cpp (at every event of the machine) and
+// directory.cpp (the files on disk); the steps are made in steps.cpp, the
+// runs driven in monkey.cpp.
 //
 // With faults on, a DOS file call fails now and then: at a run's start (an
 // open, read or close of the driver, the backdrop or a data file) or once
@@ -68,100 +71,24 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/picture.h"
-#include "kit/kit.h"
 #include "pc/backend.h"
-#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
-
-namespace pixsmith {
-struct Pixsmith;
-}
-namespace hotcmd {
-struct Hotcmd;
-}
+#include "tests/soak/boxes.h"
+#include "tests/soak/options.h"
+#include "tests/soak/random.h"
+#include "tests/soak/subject.h"
 
 namespace soak {
-
-// A broken rule; ends the soak.
-struct Violation {
-  std::string rule;
-  std::string detail;
-};
-[[noreturn]] void Fail(const std::string& rule, const std::string& detail);
-
-// splitmix64: the same numbers from the same seed on every machine.
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t Next();
-  // 0 .. n - 1 (n >= 1).
-  uint32_t Below(uint32_t n);
-  int Range(int lo, int hi) { return lo + static_cast<int>(Below(static_cast<uint32_t>(hi - lo + 1))); }
-  // True in `per_mille` of 1000 cases.
-  bool Chance(uint32_t per_mille) { return Below(1000) < per_mille; }
-  // An index into `weights`, each chosen in proportion to its weight.
-  size_t Weighted(std::initializer_list<uint32_t> weights);
-
- private:
-  uint64_t state_;
-};
-
-struct Point {
-  int x, y;
-};
-
-// Inclusive on all sides.
-struct Rect {
-  int left, top, right, bottom;
-  bool Holds(int x, int y) const { return left <= x && x <= right && top <= y && y <= bottom; }
-};
-
-// A point inside the rectangle, its edges and the pixels just outside them
-// taken more often than their share.
-Point PointIn(Rng& rng, const Rect& r);
-
-// One of the program's message boxes: the text and buttons it shows.
-struct BoxSpec {
-  const char* name;
-  const char* text;
-  const char* buttons;
-};
-int LineCount(const BoxSpec& box);
-int LabelCount(const BoxSpec& box);
-// The button under pointer column x (held to the button row).
-int ButtonUnder(const BoxSpec& box, int x);
-
-// What comes back from the machine to the monkey, in the order it happens.
-enum class Call { kMouse, kClock, kRetrace, kKeyboard, kToneOn, kToneOff };
-const char* CallName(Call c);
-
-struct Options {
-  std::string program;        // "hotcmd" or "pixsmith"
-  uint64_t steps = 20000;
-  uint64_t seed = 1;
-  std::string dir;            // empty: a fresh temporary directory, removed at the end
-  std::string stage_dir;      // EGAVGA.BGI, hotcmd.ppp, icon_def.ppp
-  bool faults = false;        // make DOS file calls fail now and then
-  bool trace = false;         // every step on the log
-  // Called every 4096 polls and at every run's start (a watchdog's food).
-  std::function<void()> heartbeat;
-  // Every this many steps a line of figures on the log (0: none).
-  uint64_t progress = 0;
-  // For the soak's own tests: called at every event before the checks, to
-  // break something behind the program's back.
-  std::function<void(class Monkey&, Call)> sabotage;
-};
 
 struct Figures {
   uint64_t steps = 0;
@@ -180,74 +107,6 @@ struct Outcome {
   uint64_t run = 0;   // the run it broke in (from 1)
   Figures figures;
   double seconds = 0;
-};
-
-// One program under the soak: its files, its record, its own rules and the
-// places a user clicks.
-class Subject {
- public:
-  explicit Subject(class Monkey& monkey) : monkey_(monkey) {}
-  virtual ~Subject() = default;
-
-  virtual const char* name() const = 0;
-  // The data files the program may write, by their DOS names.
-  virtual std::vector<std::string> WrittenFiles() const = 0;
-  // Every file the program reads or writes besides the staged ones.
-  virtual std::vector<std::string> DataFiles() const = 0;
-  virtual const std::vector<BoxSpec>& Boxes() const = 0;
-  // True when the picture shows this box.
-  virtual bool Shows(const pc::Picture& picture, const BoxSpec& box) const = 0;
-
-  // Between runs: the first run's files, and now and then new ones, as if the
-  // user copied them in.
-  virtual void SeedFiles(bool first) = 0;
-  // Makes the record and runs the program on it.
-  virtual int Run(pc::Machine& m) = 0;
-  virtual kit::Kit* kit() = 0;
-  // The record of the run, while it runs.
-  virtual pixsmith::Pixsmith* pixsmith_record() { return nullptr; }
-  virtual hotcmd::Hotcmd* hotcmd_record() { return nullptr; }
-  virtual void EndRun() = 0;
-
-  // Every event, after the file changes were handed over and before a step.
-  virtual void Observe(Call call) = 0;
-  // A data file that changed, with its bytes (empty when it is gone).
-  virtual void FileChanged(const std::string& name, const std::vector<uint8_t>* bytes) = 0;
-  // A mouse read outside any box: the status the program gets.
-  virtual void MainRead(const pc::MouseStatus& s) = 0;
-  // True while the reads outside boxes are not the main loop's (pixsmith's
-  // picker waits for the button to come up).
-  virtual bool InsideHandler() const { return false; }
-  virtual void BoxOpened(const BoxSpec& box) = 0;
-  virtual void BoxDone(const BoxSpec& box, int answer) = 0;
-  virtual void KeyPushed(pc::Key key) { (void)key; }
-  // The run's end: its exit code.
-  virtual void Finished(int code) = 0;
-
-  // Step making.
-  virtual Point Target() = 0;         // where a click on the main screen goes
-  virtual bool WaitsForKeys() const { return false; }
-  // Hidden (-1) for the reads before the main loop's first show.
-  virtual int VisibilityBeforeMainLoop() const { return 0; }
-  // The heap the program keeps for itself while it runs.
-  virtual size_t HeldMemory() const { return 0; }
-  // DOS memory for a run: mostly plenty, now and then so little that a box
-  // cannot keep the screen behind it on the heap.
-  virtual size_t HeapForRun() = 0;
-
- protected:
-  class Monkey& monkey_;
-};
-
-std::unique_ptr<Subject> MakePixsmith(class Monkey& monkey);
-std::unique_ptr<Subject> MakeHotcmd(class Monkey& monkey);
-
-// A data file as the soak knows it should be on disk.
-struct FileModel {
-  bool exists = false;
-  std::string disk_name;       // the case it was given on disk
-  std::vector<uint8_t> bytes;
-  bool read_only = false;
 };
 
 // The backend and the driver of the runs.
@@ -293,14 +152,20 @@ class Monkey : public pc::Backend {
 
  private:
   struct Step;
+  // The runs (monkey.cpp).
   void BeginRun();
-  void Event(Call call);
-  void CheckFiles();
-  void DetectBox();
-  void ApplyStep(pc::PollKind kind);
-  Step MakeStep(pc::PollKind kind);
-  void Trace(const Step& s);
+  // The fault planned for a step of this run, once its step has come.
+  void InjectDueFault();
+  // The directory (directory.cpp).
   void CheckDirectoryMatchesModel();
+  void CheckFiles();
+  // The events and the rules checked at them (events.cpp).
+  void Event(Call call);
+  void DetectBox();
+  // The steps (steps.cpp).
+  Step MakeStep(pc::PollKind kind);
+  void ApplyStep(pc::PollKind kind);
+  void Trace(const Step& s);
 
   Options options_;
   Rng rng_;
@@ -338,9 +203,5 @@ class Monkey : public pc::Backend {
 
   Figures figures_;
 };
-
-// Reads "--program NAME --steps N --seed S [--dir D] [--faults] [--trace]".
-// Returns false with a message for anything else.
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 
 }  // namespace soak

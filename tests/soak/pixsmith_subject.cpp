@@ -24,7 +24,7 @@
 #include <optional>
 
 #include "pixsmith/pixsmith.h"
-#include "tests/pixsmith/pixsmith_fixture.h"
+#include "tests/pixsmith/pixsmith_testing.h"
 #include "tests/soak/monkey.h"
 
 namespace soak {
@@ -102,19 +102,19 @@ std::vector<uint8_t> AnySlot(Rng& rng) {
     for (auto& b : bytes) b = static_cast<uint8_t>(rng.Below(256));
     return bytes;
   }
-  pixsmith_test::Pixels pixels;
+  pixsmith_testing::Pixels pixels;
   const uint8_t a = static_cast<uint8_t>(rng.Below(16)), b = static_cast<uint8_t>(rng.Below(16));
   const int kind = static_cast<int>(rng.Below(4));
-  for (int y = 0; y < pixsmith_test::kH; ++y) {
-    for (int x = 0; x < pixsmith_test::kW; ++x) {
+  for (int y = 0; y < pixsmith_testing::kH; ++y) {
+    for (int x = 0; x < pixsmith_testing::kW; ++x) {
       uint8_t v = a;
       if (kind == 1) v = (x / 5 + y / 5) % 2 ? a : b;
       if (kind == 2) v = static_cast<uint8_t>(rng.Below(16));
       if (kind == 3) v = static_cast<uint8_t>((x + y) % 16);
-      pixels[static_cast<size_t>(y * pixsmith_test::kW + x)] = v;
+      pixels[static_cast<size_t>(y * pixsmith_testing::kW + x)] = v;
     }
   }
-  return pixsmith_test::MakeSlot(pixels, static_cast<uint8_t>(rng.Below(256)));
+  return pixsmith_testing::MakeSlot(pixels, static_cast<uint8_t>(rng.Below(256)));
 }
 
 class PixsmithSubject : public Subject {

@@ -10,7 +10,7 @@
 #include "host/script/headless.h"
 #include "kit/backdrop.h"
 #include "kit/graphics.h"
-#include "tests/kit/descriptions.h"
+#include "tests/kit/kit_testing.h"
 #include "tests/support/harness.h"
 
 namespace {

@@ -23,6 +23,8 @@ import threading
 import time
 import traceback
 
+from PIL import Image
+
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
@@ -175,44 +177,11 @@ def native_run(stage, program, script, files=None, read_only=()):
 
 
 def png_pixels(path):
-    """The pixels of a native shot, as 0xRRGGBB (Python's own PNG reading:
-    8-bit RGB without interlace, as the native programs write it)."""
-    import struct
-    import zlib
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat, width, height = 8, b"", 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour == 2, "an RGB picture"
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * 3
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b = prev[i]
-            c = prev[i - 3] if i >= 3 else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return [int.from_bytes(row[i:i + 3], "big") for row in rows for i in range(0, stride, 3)]
+    """The pixels of a native shot, as 0xRRGGBB (8-bit RGB, as the native
+    programs write it)."""
+    with Image.open(path) as image:
+        assert image.mode == "RGB", "an RGB picture"
+        return [(r << 16) | (g << 8) | b for r, g, b in image.getdata()]
 
 
 def same_picture(got, want, what):

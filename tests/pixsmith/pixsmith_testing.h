@@ -17,7 +17,7 @@
 #include "tests/support/harness.h"
 #include "tests/support/screen_text.h"
 
-namespace pixsmith_test {
+namespace pixsmith_testing {
 
 // Reading the screen: shots, text in the font, the message box.
 using testing_support::LoadShot;
@@ -135,4 +135,4 @@ double TicksBetweenBoxes(const testing_support::RunResult& result, size_t i);
 // One timer tick in microseconds.
 constexpr double kTickUs = 65536.0 * 1e6 / 1193182.0;
 
-}  // namespace pixsmith_test
+}  // namespace pixsmith_testing

@@ -1,4 +1,4 @@
-#include "tests/pixsmith/pixsmith_fixture.h"
+#include "tests/pixsmith/pixsmith_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "pixsmith/pixsmith.h"
 #include "tests/support/shell_files.h"
 
-namespace pixsmith_test {
+namespace pixsmith_testing {
 
 using testing_support::EgaIndexAt;
 
@@ -195,4 +195,4 @@ double TicksBetweenBoxes(const testing_support::RunResult& result, size_t i) {
   return static_cast<double>(on[i + 1] - off[i]) / kTickUs;
 }
 
-}  // namespace pixsmith_test
+}  // namespace pixsmith_testing

@@ -1,4 +1,4 @@
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_testing.h"
 
 #include <fcntl.h>
 #include <unistd.h>
