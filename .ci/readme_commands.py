@@ -41,7 +41,13 @@ import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INSTALL_PLACEHOLDER = "/path/to/merok"
-INSTALLED_FILES = ["hotcmd", "pixsmith", "argdump", "merokfile", "pppconv", "EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"]
+PROGRAMS = ["hotcmd", "pixsmith", "argdump", "merokfile", "pppconv"]
+
+
+def installed_files():
+    """The programs and the data files the build lists in its stage (scripts/test has built it)."""
+    with open(os.path.join(TOP, "build-test", "stage", "data_files.txt"), encoding="ascii") as f:
+        return PROGRAMS + f.read().split()
 
 # Sourced by every block: the window check.
 PRELUDE = r"""
@@ -163,7 +169,7 @@ def ci_form(line, done):
 
 
 def check_install(prefix, env):
-    missing = [f for f in INSTALLED_FILES if not os.path.exists(os.path.join(prefix, f))]
+    missing = [f for f in installed_files() if not os.path.exists(os.path.join(prefix, f))]
     if missing:
         sys.exit(f"ci: the install recipe left out {', '.join(missing)}")
     # Both graphical programs start there and come up under a script.
@@ -183,7 +189,7 @@ def check_install(prefix, env):
             if os.path.exists(path):
                 os.remove(path)
     os.remove(script.name)
-    print(f"ci: {len(INSTALLED_FILES)} files installed; hotcmd and pixsmith start there under a script")
+    print(f"ci: {len(installed_files())} files installed; hotcmd and pixsmith start there under a script")
 
 
 def sample_shell_folder(prefix, scratch):

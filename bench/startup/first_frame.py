@@ -26,6 +26,12 @@ REVEALED_COLOURS = 8
 GIVE_UP_S = 10.0
 
 
+def data_files(stage):
+    """The data files of a stage folder, as the build listed them there."""
+    with open(os.path.join(stage, "data_files.txt"), encoding="ascii") as f:
+        return f.read().split()
+
+
 class XImage(ctypes.Structure):
     _fields_ = [
         ("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
@@ -143,7 +149,7 @@ def first_frame_ms(display, program, stage, work, muted):
 def measure(stage, runs):
     display = Display()
     with tempfile.TemporaryDirectory() as work:
-        for name in ("EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"):
+        for name in data_files(stage):
             shutil.copy(os.path.join(stage, name), work)
         print(f"start to first frame of the revealed picture, median of {runs} (min..max), ms", flush=True)
         for program in PROGRAMS:

@@ -9,7 +9,7 @@
 (function () {
   const DIR = '/merok';  // the program's current folder in its own file system
   const SHELL_FILES = ['MEROK.KEY', 'ICONS.DAT', 'ICON.TMP', 'MEROK.PAL'];
-  const DATA_FILES = ['EGAVGA.BGI', 'hotcmd.ppp', 'icon_def.ppp'];
+  const DATA_FILES = window.MEROK_DATA_FILES || [];  // data_files.js, made by the build
   const KNOWN_FILES = SHELL_FILES.concat(DATA_FILES);
   const PROGRAMS = ['hotcmd', 'pixsmith'];
   const BROWSER_FOLDER = 'merok';  // its name inside the origin-private file system

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "pc/program.h"
+#include "tests/support/harness.h"
 
 namespace soak {
 
@@ -71,8 +72,8 @@ Monkey::Monkey(Options options) : options_(std::move(options)), rng_(options_.se
     if (!fs::is_empty(dir_)) throw std::runtime_error("the directory " + dir_ + " is not empty");
   }
   const std::string stage = options_.stage_dir.empty() ? std::string(MEROK_STAGE_DIR) : options_.stage_dir;
-  for (const char* name : {"EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"}) {
-    if (!fs::exists(fs::path(stage) / name)) throw std::runtime_error(std::string("no ") + name + " in " + stage);
+  for (const std::string& name : testing_support::StageFiles(stage)) {
+    if (!fs::exists(fs::path(stage) / name)) throw std::runtime_error("no " + name + " in " + stage);
     fs::copy_file(fs::path(stage) / name, fs::path(dir_) / name);
     staged_.insert(name);
   }

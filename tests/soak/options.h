@@ -17,7 +17,7 @@ struct Options {
   uint64_t steps = 20000;
   uint64_t seed = 1;
   std::string dir;            // empty: a fresh temporary directory, removed at the end
-  std::string stage_dir;      // EGAVGA.BGI, hotcmd.ppp, icon_def.ppp
+  std::string stage_dir;      // the data files, as its data_files.txt lists them
   bool faults = false;        // make DOS file calls fail now and then
   bool trace = false;         // every step on the log
   // Called every 4096 polls and at every run's start (a watchdog's food).

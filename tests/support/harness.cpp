@@ -33,7 +33,7 @@ TempDir::~TempDir() {
 }
 
 TempDir& TempDir::WithStageFiles() {
-  for (const std::string& name : kStageFiles) {
+  for (const std::string& name : StageFiles()) {
     const fs::path from = fs::path(MEROK_STAGE_DIR) / name;
     if (fs::exists(from)) fs::copy_file(from, fs::path(path_) / name, fs::copy_options::overwrite_existing);
   }
@@ -66,8 +66,19 @@ std::vector<std::string> TempDir::Files() const {
   return names;
 }
 
+std::vector<std::string> StageFiles(const std::string& stage) {
+  std::ifstream list(fs::path(stage) / "data_files.txt");
+  if (!list) throw std::runtime_error("no data_files.txt in " + stage);
+  std::vector<std::string> names;
+  for (std::string name; std::getline(list, name);) {
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
 std::vector<std::string> StagePlus(std::vector<std::string> more) {
-  more.insert(more.end(), kStageFiles.begin(), kStageFiles.end());
+  const std::vector<std::string> staged = StageFiles();
+  more.insert(more.end(), staged.begin(), staged.end());
   std::sort(more.begin(), more.end());
   return more;
 }

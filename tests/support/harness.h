@@ -28,7 +28,7 @@ class TempDir {
   const std::string& path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
-  // Copies the staged files (kStageFiles) from the build's stage folder.
+  // Copies the staged files (StageFiles) from the build's stage folder.
   TempDir& WithStageFiles();
   void Write(std::string_view name, const std::vector<uint8_t>& bytes) const;
   void Write(std::string_view name, std::string_view bytes) const;
@@ -79,8 +79,9 @@ struct RunOptions {
 RunResult RunScripted(pc::ProgramEntry entry, std::string_view script, const std::string& dir,
                       const RunOptions& options = {});
 
-// The files WithStageFiles copies: the kernel's driver file and the two backdrops.
-inline const std::vector<std::string> kStageFiles = {"EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"};
+// The data files a stage folder holds, as the build listed them there
+// (data_files.txt); the build's own stage when none is named.
+std::vector<std::string> StageFiles(const std::string& stage = MEROK_STAGE_DIR);
 // The names a directory with the staged files and `more` holds, sorted as
 // TempDir::Files lists them.
 std::vector<std::string> StagePlus(std::vector<std::string> more);

@@ -50,6 +50,12 @@ def key_file_with_lines():
     return b"\x06MK-KEY" + b"".join(bytes([len(t)]) + t for t in lines) + flags
 
 
+def data_files(stage):
+    """The data files of a stage folder, as the build listed them there."""
+    with open(os.path.join(stage, "data_files.txt"), encoding="ascii") as f:
+        return f.read().split()
+
+
 class Site:
     """The site served on a free port of the loopback address."""
 
@@ -162,7 +168,7 @@ class Page:
 def native_run(stage, program, script, files=None, read_only=()):
     """The native program under a script in a fresh folder; the folder."""
     folder = tempfile.mkdtemp(prefix=f"web-{program}-")
-    for name in ("EGAVGA.BGI", "hotcmd.ppp", "icon_def.ppp"):
+    for name in data_files(stage):
         shutil.copy(os.path.join(stage, name), folder)
     for name, data in (files or {}).items():
         with open(os.path.join(folder, name), "wb") as f:
