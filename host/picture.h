@@ -32,6 +32,7 @@ Picture ScreenAsSeen(const Adapter& adapter, const MouseDriver& mouse);
 Picture StretchToAspect(const Picture& picture);
 
 bool WritePng(const std::string& path, const Picture& picture);
+// A PNG file read back as a picture (colours only; transparency is dropped).
 std::optional<Picture> ReadPng(const std::string& path);
 
 }  // namespace pc

@@ -1,10 +1,10 @@
-// PNG files of pictures (libpng).
-#include <png.h>
-
+// Pictures as PNG files, through the one PNG module.
 #include <cstdio>
-#include <memory>
+#include <fstream>
+#include <iterator>
 
 #include "host/picture.h"
+#include "png/png_read.h"
 #include "png/png_write.h"
 
 namespace pc {
@@ -29,21 +29,27 @@ bool WritePng(const std::string& path, const Picture& picture) {
 }
 
 std::optional<Picture> ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  png_io::PngReadRules rules;
+  rules.accept_size = [](int, int) { return true; };
+  const png_io::PngDecode read = png_io::DecodePng(bytes, rules);
+  if (read.status != png_io::PngReadStatus::kRead) return std::nullopt;
+  const png_io::PngImage& image = read.image;
   Picture p;
-  p.width = static_cast<int>(image.width);
-  p.height = static_cast<int>(image.height);
+  p.width = image.width;
+  p.height = image.height;
   p.rgb.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
   for (size_t i = 0; i < p.rgb.size(); ++i) {
-    p.rgb[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+    png_io::PngRgba c;
+    if (image.indexed) {
+      const uint8_t index = image.pixels[i];
+      if (index < image.palette.size()) c = image.palette[index];
+    } else {
+      c = {image.pixels[4 * i], image.pixels[4 * i + 1], image.pixels[4 * i + 2], image.pixels[4 * i + 3]};
+    }
+    p.rgb[i] = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
   }
   return p;
 }
