@@ -21,11 +21,15 @@ nor spends hours:
   - `bash scripts/web` (which serves the site for ever) runs in the
     background until the page and a program's code can be fetched from it,
     and is stopped then;
-  - `bash scripts/fuzz N ...` runs at most 10 seconds a target;
+  - `bash scripts/fuzz [N] ...` runs at most 10 seconds a target, and one
+    second a target that an earlier line has already fuzzed: a target is
+    fuzzed at length once, and the later lines still run, briefly;
   - a benchmark runs each case briefly;
   - a fuzz finding the README names as an example is made first from one of
     its target's seeds; the target runs it, and a seed that does not crash
     may end the minimizer with libFuzzer's "did not crash" (exit status 1);
+    as the minimizer runs such a seed -runs times over, -runs and
+    -max_total_time are at most 10;
   - a line named by --done (already run by .ci/run) is skipped.
 
     python3 .ci/readme_commands.py [--done LINE]...
@@ -142,8 +146,9 @@ def blocks(readme):
     return found
 
 
-def ci_form(line, done):
-    """What CI runs for one README line."""
+def ci_form(line, done, fuzzed):
+    """What CI runs for one README line; fuzzed holds the fuzz targets that
+    earlier lines ran ("*" for all of them)."""
     stripped = line.strip()
     if stripped.split("#")[0].strip() in done:
         return f": already run by .ci/run: {stripped}"
@@ -157,11 +162,16 @@ def ci_form(line, done):
         return f"{before}ci_window_run {program} ./{program}"
     if command == "bash scripts/web":
         return f"ci_web_serve {command}"
-    fuzz = re.fullmatch(r"bash scripts/fuzz (\d+)(.*)", command)
+    fuzz = re.fullmatch(r"bash scripts/fuzz(?: (\d+))?((?: \w+)*)", command)
     if fuzz:
-        return f"bash scripts/fuzz {min(int(fuzz.group(1)), 10)}{fuzz.group(2)}"
+        targets = set(fuzz.group(2).split()) or {"*"}
+        again = "*" in fuzzed or ("*" not in targets and targets <= fuzzed)
+        fuzzed |= targets
+        seconds = min(int(fuzz.group(1) or 60), 1 if again else 10)
+        return f"bash scripts/fuzz {seconds}{fuzz.group(2)}"
     finding = re.fullmatch(r"build-fuzz/tests/fuzz/(\w+) .*(build-fuzz/fuzz-findings/\S+)", command)
     if finding:
+        command = re.sub(r"-(runs|max_total_time)=(\d+)", lambda m: f"-{m.group(1)}={min(int(m.group(2)), 10)}", command)
         return f"ci_finding {finding.group(1)} {finding.group(2)} {command}"
     if re.match(r"\S*bench/\S+/bench_\w+$", command):
         return f"{command} --benchmark_min_time=0.01"
@@ -231,8 +241,8 @@ def sample_shell_folder(prefix, scratch):
         f.write(bytes(v for rgb in standard for v in rgb))
 
 
-def run_block(number, mode, body, cwd, env, done):
-    script = PRELUDE + "\n".join(ci_form(line, done) for line in body).replace(INSTALL_PLACEHOLDER, env["CI_PREFIX"])
+def run_block(number, mode, body, cwd, env, done, fuzzed):
+    script = PRELUDE + "\n".join(ci_form(line, done, fuzzed) for line in body).replace(INSTALL_PLACEHOLDER, env["CI_PREFIX"])
     print(f"\n== README line {number} ({mode}, in {cwd})", flush=True)
     for line in body:
         print(f"   {line}")
@@ -258,14 +268,15 @@ def main():
     prefix = os.path.join(scratch, "merok")
     env = dict(os.environ, CI_TOP=TOP, CI_PREFIX=prefix)
     shell_folder = None
+    fuzzed = set()
     try:
         for number, mode, body in found:
             if mode == "checkout":
-                run_block(number, mode, body, TOP, env, args.done)
+                run_block(number, mode, body, TOP, env, args.done, fuzzed)
             elif mode == "install":
                 clone = os.path.join(scratch, "clone")
                 subprocess.run(["git", "clone", "-q", TOP, clone], check=True)
-                run_block(number, mode, body, clone, env, args.done)
+                run_block(number, mode, body, clone, env, args.done, fuzzed)
                 check_install(prefix, env)
             else:
                 if not os.path.isdir(prefix):
@@ -274,7 +285,7 @@ def main():
                     shell_folder = os.path.join(scratch, "shell")
                     sample_shell_folder(prefix, shell_folder)
                 run_block(number, mode, body, shell_folder,
-                          dict(env, PATH=shell_folder + os.pathsep + env["PATH"]), args.done)
+                          dict(env, PATH=shell_folder + os.pathsep + env["PATH"]), args.done, fuzzed)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print(f"\nci: all {len(found)} command blocks of the README ran")
