@@ -35,12 +35,4 @@ bool IsScreenshotKey(SDL_Keycode key, uint16_t mod) {
   return key == SDLK_F5 && (mod & KMOD_CTRL) && !(mod & (KMOD_ALT | KMOD_SHIFT));
 }
 
-// The key by SDL's own name for it, so the window and the browser page share
-// one table.
-std::optional<Key> KeyFromSdl(SDL_Keycode key, uint16_t mod) {
-  const char* name = SDL_GetKeyName(key);
-  if (!name || !*name) return std::nullopt;
-  return KeyFromName(KeyNames::kSdl, name, HostMods(mod));
-}
-
 }  // namespace pc

@@ -6,20 +6,11 @@
 #include <SDL2/SDL_keyboard.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "host/key_table.h"
 
 namespace pc {
-
-// The key a press of this SDL key with these modifiers puts into the BIOS
-// buffer, when the press itself does so. Keys that type a character (letters,
-// digits, punctuation, space, keypad digits with Num Lock) give nothing here:
-// their character comes with the text input that follows. With Ctrl or Alt
-// held they give their control code or Alt scan code instead. Modifier keys
-// alone, keys the PC lacks and Alt+Enter (the window's own) give nothing.
-std::optional<Key> KeyFromSdl(SDL_Keycode key, uint16_t mod);
 
 // A key press as the window saw it. Its text, if it types any, comes in the
 // text input event right after it; KeysOfPress (host/key_table.h) decides.

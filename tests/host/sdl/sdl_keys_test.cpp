@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -168,9 +169,12 @@ const KeyCase kKeyCases[] = {
     {"Alt+keypad *", SDLK_KP_MULTIPLY, kAlt, None()},
 };
 
-TEST(KeyFromSdl, GivesTheBiosCodeOfEveryKeyAndCombination) {
+// A press with no text after it, as the window takes it.
+TEST(KeysOfPress, AnSdlPressWithoutTextGivesTheBiosCodeOfEveryKeyAndCombination) {
   for (const KeyCase& c : kKeyCases) {
-    const std::optional<Key> got = KeyFromSdl(c.key, c.mod);
+    const std::vector<Key> keys = KeysOfPress(KeyNames::kSdl, PressFromSdl(c.key, c.mod).With(""));
+    ASSERT_LE(keys.size(), 1u) << c.name;
+    const std::optional<Key> got = keys.empty() ? std::nullopt : std::optional<Key>(keys[0]);
     const bool same = got.has_value() == c.want.has_value() &&
                       (!got || (got->code == c.want->code && got->scan == c.want->scan));
     EXPECT_TRUE(same) << c.name << ": got " << Describe(got) << ", want " << Describe(c.want);
