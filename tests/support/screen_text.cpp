@@ -11,7 +11,7 @@ namespace testing_support {
 
 const std::array<uint8_t, 2048>& StageFont() {
   static const std::array<uint8_t, 2048> font = [] {
-    std::ifstream in(std::string(MEROK_STAGE_DIR) + "/" + pc::kDriverFileName, std::ios::binary);
+    std::ifstream in(std::filesystem::path(MEROK_STAGE_DIR) / pc::kDriverFileName, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto driver = pc::DecodeDriver(bytes);
     EXPECT_TRUE(driver.has_value()) << "no driver file in " << MEROK_STAGE_DIR;
