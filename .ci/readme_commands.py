@@ -3,19 +3,29 @@
 from the code. Each ```sh block runs as one bash script (stopping at the first
 failing command), in README order, where its comment line says:
 
-    <!-- ci: checkout -->   from the checkout's top folder
-    <!-- ci: install -->    in a fresh clone of the checkout, as a newcomer
-                            would; /path/to/merok is a scratch folder, which
-                            must then hold the eight installed files, and
-                            whose programs must start there under a script
-    (no comment)            in a scratch copy of the installed folder, with
-                            sample shell files (ICONS.DAT, MEROK.KEY,
-                            MEROK.PAL) and the installed programs on PATH
+    <!-- ci: checkout -->      from the checkout's top folder
+    <!-- ci: package -->       from the checkout's top folder (its Release
+                               build is reused): the block builds and installs
+                               the Debian package (`sudo apt install` runs as
+                               `apt-get install -y`); the installed hotcmd must
+                               then start under a script in a shell's folder
+                               that holds the shell's own (foreign)
+                               EGAVGA.BGI, leave that file alone, and have its
+                               manual page. The package is purged after the
+                               last block, and must leave no file behind
+    <!-- ci: home-install -->  from the checkout's top folder with a scratch
+                               HOME: the block installs into ~/.local, whose
+                               programs must start in such a shell's folder,
+                               also once the prefix is moved elsewhere
+    (no comment)               in a shell's folder ~/dos/merok (a scratch
+                               HOME) holding sample shell files (ICONS.DAT,
+                               MEROK.KEY, MEROK.PAL) and the shell's own
+                               EGAVGA.BGI, with the package's programs on PATH
 
 Lines are run as written, with these exceptions, so that CI neither blocks
 nor spends hours:
   - a line that starts hotcmd or pixsmith in a window (bash scripts/run, or
-    ./hotcmd without MEROK_SCRIPT) runs in the background on the virtual
+    hotcmd [FOLDER] without MEROK_SCRIPT) runs in the background on the virtual
     display: its window must appear, show the revealed picture, stay open
     waiting for the user, and close with exit code 0 when asked to close;
   - `bash scripts/web` (which serves the site for ever) runs in the
@@ -44,14 +54,14 @@ import tempfile
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-INSTALL_PLACEHOLDER = "/path/to/merok"
 PROGRAMS = ["hotcmd", "pixsmith", "argdump", "merokfile", "pppconv"]
 
 
-def installed_files():
-    """The programs and the data files the build lists in its stage (scripts/test has built it)."""
-    with open(os.path.join(TOP, "build-test", "stage", "data_files.txt"), encoding="ascii") as f:
-        return PROGRAMS + f.read().split()
+PACKAGE = "merok-tools"
+# The shell's own graphics driver file, as a shell's folder holds it: bytes of
+# a DOS driver that are not ours.
+FOREIGN_DRIVER = b"pk\b\bBGI Device Driver (EGAVGA) 2.00 - Mar 21 1988\r\n\x1a" + bytes(range(256)) * 20
+
 
 # Sourced by every block: the window check.
 PRELUDE = r"""
@@ -156,10 +166,14 @@ def ci_form(line, done, fuzzed):
     run = re.fullmatch(r"bash scripts/run(?: (hotcmd|pixsmith))?", command)
     if run:
         return f"ci_window_run {run.group(1) or 'pixsmith'} {command}"
-    window = re.search(r"\./(hotcmd|pixsmith)\s*$", command)
+    window = re.search(r"(?:^|(?<=\s))((?:\./)?(hotcmd|pixsmith)(?:\s+[^\s-]\S*)?)\s*$", command)
     if window and "MEROK_SCRIPT" not in command:
-        before, program = command[: window.start()], window.group(1)
-        return f"{before}ci_window_run {program} ./{program}"
+        before, program = command[: window.start()], window.group(2)
+        return f"{before}ci_window_run {program} {window.group(1)}"
+    install = re.fullmatch(r"sudo apt install (.+)", command)
+    if install:
+        as_root = "" if os.geteuid() == 0 else "sudo "
+        return f"{as_root}env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq {install.group(1)}"
     if command == "bash scripts/web":
         return f"ci_web_serve {command}"
     fuzz = re.fullmatch(r"bash scripts/fuzz(?: (\d+))?((?: \w+)*)", command)
@@ -178,33 +192,88 @@ def ci_form(line, done, fuzzed):
     return line
 
 
-def check_install(prefix, env):
-    missing = [f for f in installed_files() if not os.path.exists(os.path.join(prefix, f))]
-    if missing:
-        sys.exit(f"ci: the install recipe left out {', '.join(missing)}")
-    # Both graphical programs start there and come up under a script.
-    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as script:
-        script.write("wait 20\n")
-    for program in ("hotcmd", "pixsmith"):
-        shot = os.path.join(prefix, f"ci-{program}.png")
-        result = subprocess.run([f"./{program}"], cwd=prefix, capture_output=True, text=True,
-                                env=dict(env, MEROK_SCRIPT=script.name, MEROK_SHOT=shot))
+def foreign_shell_folder(folder):
+    """A shell's folder as DOS left it: the shell's own EGAVGA.BGI, nothing of ours."""
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "EGAVGA.BGI"), "wb") as f:
+        f.write(FOREIGN_DRIVER)
+
+
+def check_started(command, folder, env, what):
+    """command (a list) must start in folder under a script, wait for the user
+    with its screen shown, and leave the shell's driver file alone."""
+    with tempfile.TemporaryDirectory() as scratch:
+        script = os.path.join(scratch, "wait.txt")
+        shot = os.path.join(scratch, "shot.png")
+        with open(script, "w") as f:
+            f.write("wait 20\n")
+        result = subprocess.run(command, cwd=folder, capture_output=True, text=True,
+                                env=dict(env, MEROK_SCRIPT=script, MEROK_SHOT=shot))
         # The script ends while the program waits for the user: 124.
         if result.returncode != 124 or not os.path.exists(shot):
-            sys.exit(f"ci: installed {program} did not start under a script "
+            sys.exit(f"ci: {what}: {' '.join(command)} did not start under a script in {folder} "
                      f"(exit {result.returncode}): {result.stderr.strip()}")
-        os.remove(shot)
-        for leftover in ("MEROK.KEY",):
-            path = os.path.join(prefix, leftover)
-            if os.path.exists(path):
-                os.remove(path)
-    os.remove(script.name)
-    print(f"ci: {len(installed_files())} files installed; hotcmd and pixsmith start there under a script")
+    with open(os.path.join(folder, "EGAVGA.BGI"), "rb") as f:
+        if f.read() != FOREIGN_DRIVER:
+            sys.exit(f"ci: {what}: the shell's own EGAVGA.BGI in {folder} was changed")
+    print(f"ci: {what}: {' '.join(command)} started beside the shell's own driver file and left it alone")
 
 
-def sample_shell_folder(prefix, scratch):
-    """The installed folder with a few of the shell's own files."""
-    shutil.copytree(prefix, scratch)
+def package_files():
+    """The files (not folders) the installed package holds."""
+    listed = subprocess.run(["dpkg", "-L", PACKAGE], capture_output=True, text=True, check=True).stdout.split()
+    return [path for path in listed if os.path.isfile(path) or os.path.islink(path)]
+
+
+def check_package(scratch, env):
+    status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", PACKAGE], capture_output=True, text=True)
+    if status.stdout != "install ok installed":
+        sys.exit(f"ci: the install block did not install {PACKAGE} ({status.stdout or status.stderr.strip()})")
+    folder = os.path.join(scratch, "package-check", "merok")
+    foreign_shell_folder(folder)
+    for program in ("hotcmd", "pixsmith"):
+        check_started([f"/usr/bin/{program}"], folder, env, "the installed package")
+    page = subprocess.run(["man", "-w", "hotcmd"], capture_output=True, text=True, env=env)
+    if page.returncode != 0 or not page.stdout.startswith("/usr/share/man/"):
+        sys.exit(f"ci: man -w hotcmd finds no installed page: {page.stdout.strip()} {page.stderr.strip()}")
+    files = package_files()
+    print(f"ci: {PACKAGE} is installed ({len(files)} files), its manual page is {page.stdout.strip()}")
+    return files
+
+
+def purge_package(files):
+    subprocess.run((["sudo"] if os.geteuid() != 0 else []) + ["apt-get", "purge", "-y", "-qq", PACKAGE],
+                   check=True, stdout=subprocess.DEVNULL, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+    status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", PACKAGE], capture_output=True, text=True)
+    if status.returncode == 0 and status.stdout.split()[-1] != "not-installed":
+        sys.exit(f"ci: {PACKAGE} is still known to dpkg after the purge: {status.stdout}")
+    left = [path for path in files + ["/usr/share/merok-tools", "/usr/share/doc/merok-tools"] if os.path.lexists(path)]
+    if left:
+        sys.exit(f"ci: the purge left {', '.join(left)}")
+    print(f"ci: {PACKAGE} purged; none of its {len(files)} files is left")
+
+
+def check_home_install(home, scratch, env):
+    prefix = os.path.join(home, ".local")
+    layout = ["bin/hotcmd", "bin/pixsmith", "bin/argdump", "bin/merokfile", "bin/pppconv",
+              "share/merok-tools/EGAVGA.BGI", "share/merok-tools/hotcmd.ppp", "share/merok-tools/icon_def.ppp",
+              "share/man/man1/hotcmd.1.gz", "share/man/man5/merok-files.5.gz"]
+    missing = [f for f in layout if not os.path.exists(os.path.join(prefix, f))]
+    if missing:
+        sys.exit(f"ci: the installation into ~/.local left out {', '.join(missing)}")
+    folder = os.path.join(scratch, "home-check", "merok")
+    foreign_shell_folder(folder)
+    path = dict(env, PATH=os.path.join(prefix, "bin") + os.pathsep + env["PATH"])
+    check_started(["hotcmd"], folder, path, "installed into ~/.local")
+    moved = os.path.join(scratch, "moved-prefix")
+    shutil.move(prefix, moved)
+    check_started([os.path.join(moved, "bin", "pixsmith")], folder, env, "the prefix moved")
+    check_started([os.path.join(moved, "bin", "hotcmd"), folder], scratch, env, "the prefix moved, a folder named")
+
+
+def sample_shell_folder(scratch):
+    """A shell's folder with a few of the shell's own files and its own driver file."""
+    foreign_shell_folder(scratch)
     key = bytearray(b"\x06MK-KEY")
     lines = [b"C:\\DOS\\EDIT.EXE", b"", b"C:\\NC\\NC.EXE"] + [b""] * 9
     for text in lines:
@@ -242,7 +311,7 @@ def sample_shell_folder(prefix, scratch):
 
 
 def run_block(number, mode, body, cwd, env, done, fuzzed):
-    script = PRELUDE + "\n".join(ci_form(line, done, fuzzed) for line in body).replace(INSTALL_PLACEHOLDER, env["CI_PREFIX"])
+    script = PRELUDE + "\n".join(ci_form(line, done, fuzzed) for line in body)
     print(f"\n== README line {number} ({mode}, in {cwd})", flush=True)
     for line in body:
         print(f"   {line}")
@@ -259,34 +328,44 @@ def main():
     args = parser.parse_args()
     with open(os.path.join(TOP, "README.md"), encoding="utf-8") as f:
         found = blocks(f.read())
-    modes = {"checkout", "install", "shell-folder"}
+    modes = {"checkout", "package", "home-install", "shell-folder"}
     for number, mode, _ in found:
         if mode not in modes:
             sys.exit(f"ci: README line {number}: unknown mode {mode}")
 
     scratch = tempfile.mkdtemp(prefix="merok-readme-")
-    prefix = os.path.join(scratch, "merok")
-    env = dict(os.environ, CI_TOP=TOP, CI_PREFIX=prefix)
+    home = os.path.join(scratch, "home")
+    os.makedirs(home)
+    env = dict(os.environ, CI_TOP=TOP)
     shell_folder = None
+    package = None  # the installed package's files
     fuzzed = set()
     try:
         for number, mode, body in found:
             if mode == "checkout":
                 run_block(number, mode, body, TOP, env, args.done, fuzzed)
-            elif mode == "install":
-                clone = os.path.join(scratch, "clone")
-                subprocess.run(["git", "clone", "-q", TOP, clone], check=True)
-                run_block(number, mode, body, clone, env, args.done, fuzzed)
-                check_install(prefix, env)
+            elif mode == "package":
+                run_block(number, mode, body, TOP, env, args.done, fuzzed)
+                package = check_package(scratch, env)
+            elif mode == "home-install":
+                install_home = os.path.join(scratch, "install-home")
+                os.makedirs(install_home)
+                run_block(number, mode, body, TOP, dict(env, HOME=install_home), args.done, fuzzed)
+                check_home_install(install_home, scratch, env)
             else:
-                if not os.path.isdir(prefix):
-                    sys.exit(f"ci: README line {number} needs the installed folder; the install recipe must come first")
+                if package is None:
+                    sys.exit(f"ci: README line {number} needs the installed package; the install block must come first")
                 if shell_folder is None:
-                    shell_folder = os.path.join(scratch, "shell")
-                    sample_shell_folder(prefix, shell_folder)
-                run_block(number, mode, body, shell_folder,
-                          dict(env, PATH=shell_folder + os.pathsep + env["PATH"]), args.done, fuzzed)
+                    shell_folder = os.path.join(home, "dos", "merok")
+                    sample_shell_folder(shell_folder)
+                run_block(number, mode, body, shell_folder, dict(env, HOME=home), args.done, fuzzed)
+        if package is not None:
+            purge_package(package)
+            package = None
     finally:
+        if package is not None:
+            subprocess.run((["sudo"] if os.geteuid() != 0 else []) + ["apt-get", "purge", "-y", "-qq", PACKAGE],
+                           env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
         shutil.rmtree(scratch, ignore_errors=True)
     print(f"\nci: all {len(found)} command blocks of the README ran")
 

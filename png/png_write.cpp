@@ -104,4 +104,14 @@ std::vector<uint8_t> EncodeRgbPng(int width, int height, std::span<const uint8_t
   return Write(layout, rgb);
 }
 
+std::vector<uint8_t> EncodeRgbaPng(int width, int height, std::span<const uint8_t> rgba) {
+  Layout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  layout.row_bytes = 4 * static_cast<size_t>(width);
+  layout.srgb = Srgb::kMarked;
+  return Write(layout, rgba);
+}
+
 }  // namespace png_io

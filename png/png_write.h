@@ -23,4 +23,8 @@ std::vector<uint8_t> EncodeIndexedPng(int width, int height, std::span<const uin
 // An 8-bit RGB PNG (three bytes a pixel, row by row), marked as sRGB.
 std::vector<uint8_t> EncodeRgbPng(int width, int height, std::span<const uint8_t> rgb);
 
+// An 8-bit RGBA PNG (four bytes a pixel, straight alpha, row by row), marked
+// as sRGB: pictures with soft edges, such as the desktop icons.
+std::vector<uint8_t> EncodeRgbaPng(int width, int height, std::span<const uint8_t> rgba);
+
 }  // namespace png_io

@@ -92,4 +92,17 @@ TEST(EncodeRgbPng, IsTheSimplifiedWritersBytesAndReadsBack) {
   }
 }
 
+TEST(EncodeRgbaPng, IsTheSimplifiedWritersBytesAndKeepsEveryAlpha) {
+  for (const Size s : kSizes) {
+    SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
+    // Straight alpha: a pixel's colour survives whatever its alpha, 0 included.
+    const Bytes rgba = Pattern(4 * static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 241);
+    const Bytes png = png_io::EncodeRgbaPng(s.width, s.height, rgba);
+    EXPECT_EQ(png, testing_support::SimplifiedPng(PNG_FORMAT_RGBA, rgba, static_cast<uint32_t>(s.width),
+                                                  static_cast<uint32_t>(s.height)));
+    EXPECT_EQ(ReadBack(png).pixels, rgba);
+  }
+  EXPECT_TRUE(png_io::EncodeRgbaPng(4, 4, Bytes(4 * 4 * 4 - 1)).empty());
+}
+
 }  // namespace
