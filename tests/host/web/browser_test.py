@@ -144,11 +144,11 @@ class Page:
 
     def picture(self):
         """The canvas's 640 x 350 pixels as 0xRRGGBB values."""
-        data = self.js("const c = arguments[0];"
+        data = self.js("const c = merokPage.screenCanvas;"
                        "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
                        "let s = ''; for (let i = 0; i < d.length; i += 4)"
                        " s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
-                       "return btoa(s);", self.canvas)
+                       "return btoa(s);")
         raw = base64.b64decode(data)
         return [int.from_bytes(raw[i:i + 3], "big") for i in range(0, len(raw), 3)]
 
