@@ -11,11 +11,10 @@
   const DIR = '/merok';  // the program's current folder in its own file system
   const SHELL_FILES = ['MEROK.KEY', 'ICONS.DAT', 'ICON.TMP', 'MEROK.PAL'];
   const SAMPLE_FILES = ['MEROK.KEY', 'ICONS.DAT', 'MEROK.PAL'];  // in sample/, made by the build
-  const DATA_FILES = window.MEROK_DATA_FILES || [];  // data_files.js, made by the build
-  const PROGRAM_FILES = window.MEROK_PROGRAM_FILES || {};  // the data files each program opens
+  const DATA_FILES = window.MEROK_DATA_FILES || [];  // in index.html, made by the build
   const KNOWN_FILES = SHELL_FILES.concat(DATA_FILES);
   const PROGRAMS = ['hotcmd', 'pixsmith'];
-  const BROWSER_FOLDER = 'merok';  // its name inside the origin-private file system
+  const BROWSER_FOLDER = 'merok';  // its name inside the origin-private file system (index.html)
 
   // Event numbers shared with the backend.
   const EV = { move: 1, down: 2, up: 3, key: 4, blur: 5, close: 6 };
@@ -38,23 +37,11 @@
   const params = new URLSearchParams(location.search);
   let program = PROGRAMS.includes(params.get('program')) ? params.get('program') : null;
 
-  // The program's code and data files are asked for at once, while the page
-  // finds its folder: compiling the code takes the longest.
-  const early = {};
-  if (program) loadEarly(program);
-  function loadEarly(name) {
-    if (early[name]) return early[name];
-    const wasm = fetch(name + '.wasm', { credentials: 'same-origin' });
-    const files = {};
-    for (const f of PROGRAM_FILES[name] || DATA_FILES) files[f] = fetchBytes(f);
-    early[name] = {
-      compiled: (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(wasm) : Promise.reject(new Error()))
-        .catch(() => fetch(name + '.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b))),
-      script: loadScript(name + '.js'),
-      files,
-    };
-    return early[name];
-  }
+  // Points of the page's start on its timeline (the benchmark shows them).
+  function mark(name) { if (performance.mark) performance.mark('merok: ' + name); }
+
+  // The program's code and data files (asked for by index.html).
+  function loadEarly(name) { return window.merokLoad(name); }
   async function fetchBytes(url) {
     try {
       const response = await fetch(url);
@@ -62,15 +49,6 @@
     } catch (e) {
       return null;
     }
-  }
-  function loadScript(src) {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = src;
-      script.onload = () => resolve(window.createMerokProgram);
-      script.onerror = () => reject(new Error('cannot load ' + src));
-      document.head.appendChild(script);
-    });
   }
 
   const canvas = document.getElementById('canvas');
@@ -155,11 +133,9 @@
   // no more than a pixel's edge is blurred; a whole multiple is drawn hard
   // edged alone, and a canvas smaller than the screen is scaled smoothly.
   let sharp = null;
-  let drawPending = false;
   let revealed = false;   // the program's picture has been revealed
   let revealedAt = 0;     // and was drawn then (performance.now())
   function draw() {
-    drawPending = false;
     if (!screen || !picture) return;
     const w = canvas.width, h = canvas.height;
     const kx = Math.max(1, Math.ceil(w / screen.width));
@@ -183,12 +159,10 @@
       context.imageSmoothingQuality = kx > 1 ? 'low' : 'high';
     }
     context.drawImage(from, 0, 0, w, h);
-    if (revealed && !revealedAt) revealedAt = performance.now();
-  }
-  function drawSoon() {
-    if (drawPending) return;
-    drawPending = true;
-    requestAnimationFrame(draw);
+    if (revealed && !revealedAt) {
+      revealedAt = performance.now();
+      mark('revealed picture drawn');
+    }
   }
   // Whether a picture shows as many colours as a revealed screen does.
   function showsPicture(rgba) {
@@ -246,9 +220,8 @@
 
   async function browserFolder() {
     try {
-      const root = await navigator.storage.getDirectory();
-      return { handle: await root.getDirectoryHandle(BROWSER_FOLDER, { create: true }),
-               name: BROWSER_FOLDER, readOnly: false, onDisk: false };
+      // Looked up by index.html as the page began.
+      return { handle: await window.merokBrowserFolder, name: BROWSER_FOLDER, readOnly: false, onDisk: false };
     } catch (e) {
       return { handle: null, name: '', readOnly: false, onDisk: false };
     }
@@ -404,10 +377,17 @@
     }
     present(rgba) {
       this.lastPresent = performance.now();
-      if (!revealed && showsPicture(rgba)) revealed = true;
+      if (!this.presented) {
+        this.presented = true;
+        mark('first picture');
+      }
+      if (!revealed && showsPicture(rgba)) {
+        revealed = true;
+        mark('picture revealed');
+      }
       picture.data.set(rgba);
       sourceContext.putImageData(picture, 0, 0);
-      drawSoon();
+      draw();
     }
     display(open, width, height, aspectHeight) { if (open) takeScreen(width, height, aspectHeight); }
     tone(hz) { speaker.set(hz); }
@@ -433,14 +413,19 @@
 
   // The program's current folder: the data files that come with the site,
   // and in their place the user's own files of the same names.
-  async function layOut(FS, host, served) {
-    FS.mkdir(DIR);
+  async function readOwnFiles() {
     const own = folder.handle ? await folderEntries(folder.handle) : [];
+    return Promise.all(own.map(async ({ name, entry }) =>
+      ({ name, bytes: new Uint8Array(await (await entry.getFile()).arrayBuffer()) })));
+  }
+
+  function layOut(FS, host, served, own) {
+    FS.mkdir(DIR);
     for (const [name, bytes] of Object.entries(served)) {
       if (bytes && !own.some((f) => sameName(f.name, name))) FS.writeFile(DIR + '/' + name, bytes);
     }
-    for (const { name, entry } of own) {
-      FS.writeFile(DIR + '/' + name, new Uint8Array(await (await entry.getFile()).arrayBuffer()));
+    for (const { name, bytes } of own) {
+      FS.writeFile(DIR + '/' + name, bytes);
       if (folder.readOnly) FS.chmod(DIR + '/' + name, 0o444);
     }
     // A read-only folder takes no new files either.
@@ -502,21 +487,16 @@
       showEnded(false);
       note = '';
       const loading = loadEarly(program);
-      const served = {};
-      const [factory, compiled] = await Promise.all([loading.script, loading.compiled,
-        ...Object.entries(loading.files).map(async ([name, bytes]) => { served[name] = await bytes; })]);
       const host = new Host();
-      const module = await factory({
-        merok: host,
-        print: (text) => console.log(program + ': ' + text),
-        printErr: (text) => console.warn(program + ': ' + text),
-        // The code compiled while the page was finding its folder.
-        instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
-          return {};
-        },
-      });
-      await layOut(module.FS, host, served);
+      // The module is made while the folder's files are read.
+      const made = loading.first || loading.make();
+      loading.first = null;
+      made.then(() => mark('module ready'), () => {});
+      const served = {};
+      const [module, own] = await Promise.all([made, folderReady.then(readOwnFiles),
+        ...Object.entries(loading.files).map(async ([name, bytes]) => { served[name] = await bytes; })]);
+      module.merok = host;
+      layOut(module.FS, host, served, own);
       host.onEnd = () => {
         if (current !== host) return;
         showEnded(true);
@@ -530,6 +510,7 @@
       showFolderControls();
       showStatus();
       canvas.focus();
+      mark('main');
       module.callMain([]);
     } catch (e) {
       statusLine.textContent = program + ' could not start: ' + e.message;
@@ -751,8 +732,6 @@
     document.title = program + ' — MEROK';
     for (const p of PROGRAMS) document.getElementById('link-' + p).classList.toggle('current', p === program);
     helpLine.textContent = HELP[program];
-    showFolderControls();
-    showStatus();
     fitCanvas();
     start();
   }
@@ -780,14 +759,16 @@
     folderName: () => (folder.onDisk ? folder.name : ''),
   };
 
-  (async () => {
-    folder = await browserFolder();
-    if (program) {
-      enterProgram(program);
-    } else {
-      setUpStartPage();
-    }
-  })();
+  // The folder kept in the browser, until another is chosen.
+  const folderReady = browserFolder().then((f) => {
+    folder = f;
+    mark('folder found');
+  });
+  if (program) {
+    enterProgram(program);
+  } else {
+    folderReady.then(setUpStartPage);
+  }
 
   // The site kept for offline use (sw.js, made by the build).
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {

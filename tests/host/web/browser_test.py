@@ -12,8 +12,6 @@ native hotcmd and pixsmith with their data files (build-test/stage). Exits
 77 (skipped) when Chromium, its driver or Selenium is missing.
 """
 import base64
-import functools
-import http.server
 import os
 import shutil
 import subprocess
@@ -24,6 +22,9 @@ import time
 import traceback
 
 from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from serve_site import Site  # noqa: E402  the site served as scripts/web serves it
 
 try:
     from selenium import webdriver
@@ -54,27 +55,6 @@ def data_files(stage):
     """The data files of a stage folder, as the build listed them there."""
     with open(os.path.join(stage, "data_files.txt"), encoding="ascii") as f:
         return f.read().split()
-
-
-class Site:
-    """The site served on a free port of the loopback address."""
-
-    def __init__(self, root):
-        handler = functools.partial(QuietHandler, directory=root)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = f"http://localhost:{self.server.server_address[1]}/"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
-
-    def log_message(self, *args):
-        pass
 
 
 class Page:
