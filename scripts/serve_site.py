@@ -78,6 +78,7 @@ class Site:
     a thread of this process."""
 
     def __init__(self, root, port=0):
+        self.root = root
         handler = functools.partial(Handler, directory=root)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.server.daemon_threads = True

@@ -60,7 +60,7 @@ def data_files(stage):
 class Page:
     """One program in a fresh browser profile (so a fresh browser folder)."""
 
-    def __init__(self, site, program):
+    def __init__(self, site, program=None):
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for arg in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1100,900",
@@ -68,9 +68,10 @@ class Page:
             options.add_argument(arg)
         self.driver = webdriver.Chrome(service=Service(DRIVER), options=options)
         self.driver.set_script_timeout(60)
-        self.driver.get(f"{site.url}?program={program}")
+        self.driver.get(f"{site.url}?program={program}" if program else site.url)
         self.canvas = self.driver.find_element(By.ID, "canvas")
-        self.until(lambda: self.js("return !!(window.merokPage && merokPage.running)"), "the program to start")
+        if program:
+            self.until(lambda: self.js("return !!(window.merokPage && merokPage.running)"), "the program to start")
 
     def close(self):
         self.driver.quit()
@@ -140,6 +141,11 @@ class Page:
             name)
         return None if data is None else base64.b64decode(data)
 
+    def leaving_asks(self):
+        """Whether leaving the page now would ask first (its beforeunload)."""
+        return self.js("const e = new Event('beforeunload', {cancelable: true});"
+                       "window.dispatchEvent(e); return e.defaultPrevented;")
+
     def wait_ended(self):
         self.until(lambda: self.js("return merokPage.ended"), "the program to end")
         return self.js("return merokPage.exitCode")
@@ -192,6 +198,7 @@ def test_hotcmd_line_saved_as_natively(site, stage):
     page = Page(site, "hotcmd")
     try:
         page.settle()
+        assert not page.leaving_asks(), "leaving asks before any input"
         page.click(320, 190)  # OK on the not-found notice
         page.click(300, 66, settle=KEYBOARD)  # the field of F03
         page.type("dir /w")
@@ -199,16 +206,26 @@ def test_hotcmd_line_saved_as_natively(site, stage):
         page.settle()
         same_picture(page.picture(), png_pixels(os.path.join(folder, "typed.png")), "the typed line")
         assert page.folder_file("MEROK.KEY") is None, "nothing is written before SAVE"
+        assert page.leaving_asks(), "leaving with a typed line unsaved does not ask"
         page.click(250, 318)  # SAVE
         page.click(291, 185)  # YES
+        assert not page.leaving_asks(), "leaving right after the save asks"
         page.click(380, 318)  # EXIT
+        assert page.leaving_asks(), "a click since the save: leaving does not ask"
+        assert page.js("return document.getElementById('ended').hidden"), "the end is shown while the program runs"
         page.click(303, 190, settle=None)  # YES
         assert page.wait_ended() == 0
         with open(os.path.join(folder, "MEROK.KEY"), "rb") as f:
             want = f.read()
         got = page.folder_file("MEROK.KEY")
         assert got == want, f"MEROK.KEY differs from the native program's: {got!r}, natively {want!r}"
-        assert page.js("return !document.getElementById('restart').hidden"), "a restart is offered"
+        page.until(lambda: page.js("return !document.getElementById('ended').hidden"), "Start again over the screen")
+        assert page.js("return document.getElementById('frame').classList.contains('ended')"), "the screen is dimmed"
+        assert not page.leaving_asks(), "leaving an ended program asks"
+        page.driver.find_element(By.ID, "restart").click()
+        page.until(lambda: page.js("return merokPage.running"), "the program to start again")
+        page.settle()
+        assert page.js("return document.getElementById('ended').hidden"), "the end is still shown after Start again"
     finally:
         page.close()
 
@@ -394,6 +411,149 @@ def test_folder_opened_writable_keeps_the_files_name(site, stage):
         assert picked_file(page, "merok.key") == want
         assert page.driver.execute_async_script(
             "const done = arguments[arguments.length - 1]; pickedNames().then(done);") == ["merok.key"]
+    finally:
+        page.close()
+
+
+def test_start_page_sample_folder_then_pixsmith(site, stage):
+    """The start page: both pictures shown, a key file brought in, the sample
+    folder copied beside it without replacing it, and pixsmith started from
+    there shows the sample's icons in its palette as the native program does
+    on the same folder."""
+    sample_dir = os.path.join(os.path.dirname(stage), "sample")
+    sample = {}
+    for name in os.listdir(sample_dir):
+        with open(os.path.join(sample_dir, name), "rb") as f:
+            sample[name] = f.read()
+    assert sorted(sample) == ["ICONS.DAT", "MEROK.KEY", "MEROK.PAL"]
+    key = key_file_with_lines()
+    folder, _ = native_run(stage, "pixsmith", "shot start.png\n", dict(sample, **{"MEROK.KEY": key}))
+    page = Page(site)
+    upload = tempfile.mkdtemp(prefix="web-upload-")
+    try:
+        page.until(lambda: page.js("return !document.getElementById('start').hidden"), "the start page")
+        assert page.js("return document.getElementById('app').hidden"), "a program's page shows on the start page"
+        for program in ("hotcmd", "pixsmith"):
+            page.until(lambda: page.js("return document.querySelector(`img[src='${arguments[0]}.png']`).naturalWidth",
+                                       program) == WIDTH, f"the picture of {program}")
+        path = os.path.join(upload, "merok.key")
+        with open(path, "wb") as f:
+            f.write(key)
+        page.driver.find_element(By.ID, "start-import").send_keys(path)
+        page.until(lambda: "merok.key" in page.driver.find_element(By.ID, "start-folder").text, "the key file in")
+        page.driver.find_element(By.ID, "try-sample").click()
+        page.until(lambda: "Copied from the sample" in page.driver.find_element(By.ID, "start-folder").text,
+                   "the sample copied")
+        line = page.driver.find_element(By.ID, "start-folder").text
+        assert line.startswith("Copied from the sample: ICONS.DAT, MEROK.PAL."), line
+        page.driver.find_element(By.CSS_SELECTOR, "button[data-program=pixsmith]").click()
+        page.until(lambda: page.js("return merokPage.running"), "pixsmith to start")
+        assert page.js("return location.search") == "?program=pixsmith"
+        page.settle()
+        same_picture(page.picture(), png_pixels(os.path.join(folder, "start.png")), "the sample's first icon")
+        assert page.folder_file("merok.key") == key, "the key file brought in was replaced"
+        for name in ("ICONS.DAT", "MEROK.PAL"):
+            assert page.folder_file(name) == sample[name], f"{name} is not the sample's"
+        # Once there, the sample is not copied again over the user's files.
+        page.driver.get(page.driver.current_url.split("?")[0])
+        page.until(lambda: page.js("return !document.getElementById('start').hidden"), "the start page again")
+        page.driver.find_element(By.ID, "try-sample").click()
+        page.until(lambda: "already holds" in page.driver.find_element(By.ID, "start-folder").text, "no copy")
+    finally:
+        page.close()
+        shutil.rmtree(upload)
+
+
+# The page's speaker as a test sees it: every oscillator frequency and gain
+# set, with the time it was set (performance.now()).
+LISTEN_TO_SPEAKER = """
+window.heard = [];
+const Real = window.AudioContext;
+window.AudioContext = function () {
+  const audio = new Real();
+  const createOscillator = audio.createOscillator.bind(audio), createGain = audio.createGain.bind(audio);
+  audio.createOscillator = () => {
+    const osc = createOscillator();
+    const set = osc.frequency.setValueAtTime.bind(osc.frequency);
+    osc.frequency.setValueAtTime = (v, t) => { heard.push(['hz', v, performance.now()]); return set(v, t); };
+    return osc;
+  };
+  audio.createGain = () => {
+    const gain = createGain();
+    const set = gain.gain.setValueAtTime.bind(gain.gain);
+    gain.gain.setValueAtTime = (v, t) => { heard.push(['gain', v, performance.now()]); return set(v, t); };
+    return gain;
+  };
+  return audio;
+};
+"""
+
+
+def tones(heard):
+    """(frequency, milliseconds) of each tone: from the gain going up to it
+    going down again."""
+    found, hz, since = [], 0, None
+    for what, value, at in heard:
+        if what == "hz":
+            hz = value
+        elif value > 0 and since is None:
+            since = at
+        elif value == 0 and since is not None:
+            found.append((hz, at - since))
+            since = None
+    return found
+
+
+def test_speaker_reaches_web_audio(site, stage):
+    """hotcmd's cues reach Web Audio as a square wave of their frequency for
+    their length, within a tick: a box closed 100 Hz for 2 ticks, a lamp
+    50 Hz for 1, Backspace on an empty field 300 Hz for 3."""
+    tick = 1000 / 18.2065
+    page = Page(site, "hotcmd")
+    try:
+        page.settle()
+        page.js(LISTEN_TO_SPEAKER)  # before the first click wakes the speaker
+        page.click(320, 190)  # OK on the not-found notice
+        page.click(462, 26)   # the lamp of F01
+        page.click(300, 66, settle=KEYBOARD)  # the field of F03
+        page.type(Keys.BACKSPACE)
+        page.settle(KEYBOARD)
+        page.until(lambda: len(tones(page.js("return heard"))) >= 3, "three tones")
+        got = tones(page.js("return heard"))
+        want = [(100, 2), (50, 1), (300, 3)]
+        assert [hz for hz, _ in got] == [hz for hz, _ in want], f"tones heard: {got}"
+        for (hz, ms), (_, ticks) in zip(got, want):
+            assert abs(ms - ticks * tick) <= tick, f"{hz} Hz for {ms:.0f} ms, not {ticks} ticks"
+        assert page.js("return heard.filter((h) => h[0] === 'gain').every((h) => h[1] === 0 || h[1] > 0)")
+    finally:
+        page.close()
+
+
+def test_site_starts_offline_after_one_visit(site, stage):
+    """One visit with the server there; then, with the server gone, the
+    start page and both programs start from what the browser kept. The site
+    can be installed as an app."""
+    own = Site(site.root)  # a server of its own, to stop
+    page = Page(own, "hotcmd")
+    try:
+        page.driver.set_script_timeout(60)
+        assert page.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.serviceWorker.ready.then(() => done(true), (e) => done(String(e)));") is True
+        errors = page.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+        if os.path.isdir(os.path.join(site.root, "icons")):
+            assert not errors, f"the site cannot be installed: {errors}"
+        else:
+            print(f"    no icons in the site (the desktop icons are not built): {errors}")
+        url = own.url
+        own.close()
+        for program in ("pixsmith", "hotcmd"):
+            page.driver.get(f"{url}?program={program}")
+            page.until(lambda: page.js("return !!(window.merokPage && merokPage.revealedAt)"), f"{program} offline")
+        page.driver.get(url)
+        page.until(lambda: page.js("return !document.getElementById('start').hidden && "
+                                   "document.querySelector(`img[src='hotcmd.png']`).naturalWidth > 0"),
+                   "the start page offline")
     finally:
         page.close()
 
