@@ -480,6 +480,7 @@
   }
 
   let starting = false;
+  let runs = 0;  // how many times a program was started in this page
   async function start() {
     if (starting) return;
     starting = true;
@@ -507,6 +508,7 @@
         }
       };
       current = host;
+      runs += 1;
       showFolderControls();
       showStatus();
       canvas.focus();
@@ -741,6 +743,7 @@
   window.merokPage = {
     get program() { return program; },
     get running() { return current !== null && !current.ended; },
+    get runs() { return runs; },
     get ended() { return current !== null && current.ended; },
     get exitCode() { return current ? current.exitCode : null; },
     // What the program waits for now (see Host.wait), and when the picture last changed.

@@ -12,6 +12,7 @@ native hotcmd and pixsmith with their data files (build-test/stage). Exits
 77 (skipped) when Chromium, its driver or Selenium is missing.
 """
 import base64
+import json
 import os
 import shutil
 import subprocess
@@ -316,9 +317,11 @@ def test_file_brought_in_is_used(site, stage):
         path = os.path.join(upload, "merok.key")
         with open(path, "wb") as f:
             f.write(key)
+        runs = page.js("return merokPage.runs")
         page.js("document.getElementById('import').hidden = false")
         page.driver.find_element(By.ID, "import").send_keys(path)
-        page.until(lambda: page.js("return merokPage.running && merokPage.lastPresent > 0"), "the new run")
+        page.until(lambda: page.js("return merokPage.runs > arguments[0] && merokPage.running && "
+                                   "merokPage.lastPresent > 0", runs), "the new run")
         page.settle()
         same_picture(page.picture(), png_pixels(os.path.join(folder, "start.png")), "the lines of the key file")
         assert page.folder_file("MEROK.KEY") == key
@@ -556,6 +559,92 @@ def test_site_starts_offline_after_one_visit(site, stage):
                    "the start page offline")
     finally:
         page.close()
+
+
+FIREFOX = shutil.which("firefox-esr") or "/usr/bin/firefox-esr"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def test_firefox_sessions(site, stage):
+    """The browser-folder path in Firefox (firefox_session.mjs): the hotcmd
+    and pixsmith sessions of the tests above, with the native programs' files
+    and pictures; a key file brought in; a saved file downloaded; both
+    programs started again with the server gone."""
+    if not os.path.isdir(os.path.join(HERE, "node_modules", "puppeteer-core")) or not os.path.exists(FIREFOX):
+        raise AssertionError("firefox-esr or puppeteer-core is missing (bash scripts/install-deps --browser-tests)")
+    key = key_file_with_lines()
+    work = tempfile.mkdtemp(prefix="web-firefox-")
+    upload = os.path.join(work, "merok.key")
+    with open(upload, "wb") as f:
+        f.write(key)
+    downloads = os.path.join(work, "downloads")
+    os.mkdir(downloads)
+    stroke = [(59, 56), (69, 56), (79, 56), (89, 56)]
+    hot_folder, code = native_run(stage, "hotcmd", "click 320 190\nclick 300 66\ntype dir /w\nkey Enter\n"
+                                  "shot typed.png\nclick 250 318\nclick 291 185\nclick 380 318\nclick 303 190\n")
+    assert code == 0
+    pix_folder, code = native_run(stage, "pixsmith", "click 320 185\nclick 463 278\nclick 294 185\nclick 225 329\n"
+                                  "press 49 46\n" + "".join(f"move {x} {y}\n" for x, y in stroke)
+                                  + "release\nshot stroke.png\nclick 567 303\nclick 286 185\nshot saved.png\n"
+                                  "click 567 333\nclick 298 185\n")
+    assert code == 0
+    brought_folder, _ = native_run(stage, "hotcmd", "shot start.png\n", {"MEROK.KEY": key})
+    sessions = [
+        {"name": "hotcmd", "program": "hotcmd", "steps": [
+            ["settle", MOUSE], ["click", 320, 190], ["click", 300, 66, KEYBOARD], ["type", "dir /w"], ["key", "Enter"],
+            ["settle", MOUSE], ["shot", "typed"], ["click", 250, 318], ["click", 291, 185], ["file", "MEROK.KEY"],
+            ["download", "MEROK.KEY"], ["click", 380, 318], ["click", 303, 190, None], ["ended"]]},
+        {"name": "pixsmith", "program": "pixsmith", "steps": [
+            ["settle", MOUSE], ["click", 320, 185], ["click", 463, 278], ["click", 294, 185], ["click", 225, 329],
+            ["press", 49, 46]] + [s for x, y in stroke for s in (["sleep", 150], ["move", x, y])] + [
+            ["sleep", 150], ["release"], ["settle", MOUSE], ["shot", "stroke"], ["click", 567, 303],
+            ["click", 286, 185], ["shot", "saved"], ["file", "ICONS.DAT"]]},
+        {"name": "brought in", "program": "hotcmd", "steps": [
+            ["settle", MOUSE], ["upload", upload], ["settle", MOUSE], ["shot", "start"], ["file", "MEROK.KEY"]]},
+        {"name": "offline", "program": "hotcmd", "steps": [
+            ["offline"], ["visit", "pixsmith"], ["settle", MOUSE], ["visit", "hotcmd"], ["settle", MOUSE]]},
+    ]
+    plan = os.path.join(work, "plan.json")
+    result = os.path.join(work, "result.json")
+    with open(plan, "w") as f:
+        json.dump({"site": site.root, "serve": os.path.join(HERE, "..", "..", "..", "scripts", "serve_site.py"),
+                   "firefox": FIREFOX, "downloads": downloads, "sessions": sessions}, f)
+    try:
+        subprocess.run(["node", os.path.join(HERE, "firefox_session.mjs"), plan, result], check=True, timeout=600)
+        with open(result) as f:
+            got = json.load(f)
+        errors = {name: r["error"] for name, r in got.items() if r["error"]}
+        assert not errors, f"Firefox sessions failed: {errors}"
+
+        def shot(session, name):
+            raw = base64.b64decode(got[session]["shots"][name])
+            return [int.from_bytes(raw[i:i + 3], "big") for i in range(0, len(raw), 3)]
+
+        def native(folder, name):
+            with open(os.path.join(folder, name), "rb") as f:
+                return f.read()
+
+        same_picture(shot("hotcmd", "typed"), png_pixels(os.path.join(hot_folder, "typed.png")), "Firefox: typed")
+        assert base64.b64decode(got["hotcmd"]["files"]["MEROK.KEY"]) == native(hot_folder, "MEROK.KEY")
+        assert got["hotcmd"]["exit"] == 0
+        page_until(lambda: os.path.exists(os.path.join(downloads, "MEROK.KEY")), "the download")
+        assert native(downloads, "MEROK.KEY") == native(hot_folder, "MEROK.KEY"), "the download differs"
+        same_picture(shot("pixsmith", "stroke"), png_pixels(os.path.join(pix_folder, "stroke.png")), "Firefox: stroke")
+        same_picture(shot("pixsmith", "saved"), png_pixels(os.path.join(pix_folder, "saved.png")), "Firefox: saved")
+        assert base64.b64decode(got["pixsmith"]["files"]["ICONS.DAT"]) == native(pix_folder, "ICONS.DAT")
+        same_picture(shot("brought in", "start"), png_pixels(os.path.join(brought_folder, "start.png")),
+                     "Firefox: the key file brought in")
+        assert base64.b64decode(got["brought in"]["files"]["MEROK.KEY"]) == key
+    finally:
+        shutil.rmtree(work)
+
+
+def page_until(condition, what, timeout=10):
+    end = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
 
 
 def chromium_cpu_seconds(root_pid):
