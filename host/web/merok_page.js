@@ -3,33 +3,70 @@
 // program's backend (web_backend.cpp), plays the speaker, and keeps the
 // program's current folder in step with the user's folder: a folder on disk
 // opened with the File System Access API, or the folder kept in the browser
-// (the origin-private file system).
+// (the origin-private file system). Without a program named in the address
+// it is the start page: what the programs are, and which folder to use.
 'use strict';
 
 (function () {
   const DIR = '/merok';  // the program's current folder in its own file system
   const SHELL_FILES = ['MEROK.KEY', 'ICONS.DAT', 'ICON.TMP', 'MEROK.PAL'];
-  const DATA_FILES = window.MEROK_DATA_FILES || [];  // data_files.js, made by the build
+  const SAMPLE_FILES = ['MEROK.KEY', 'ICONS.DAT', 'MEROK.PAL'];  // in sample/, made by the build
+  const DATA_FILES = window.MEROK_DATA_FILES || [];  // in index.html, made by the build
   const KNOWN_FILES = SHELL_FILES.concat(DATA_FILES);
   const PROGRAMS = ['hotcmd', 'pixsmith'];
-  const BROWSER_FOLDER = 'merok';  // its name inside the origin-private file system
+  const BROWSER_FOLDER = 'merok';  // its name inside the origin-private file system (index.html)
 
   // Event numbers shared with the backend.
   const EV = { move: 1, down: 2, up: 3, key: 4, blur: 5, close: 6 };
   // Modifier bits shared with the key table (host/key_table.h).
   const MOD = { shift: 1, ctrl: 2, alt: 4, numLock: 8, altGr: 16 };
   const SUBPIXEL = 16;  // pointer positions go to the backend in 1/16 CSS pixels
+  const REVEALED_COLOURS = 8;  // a picture still blacked out shows one colour
+
+  // The mouse and keys of each program, as the README's "Using the programs".
+  const HELP = {
+    hotcmd: 'Click a row\'s field (F01 … F12) and type its DOS command line: Enter keeps it, Esc drops it, ' +
+            'Backspace erases. Click a lamp to switch the key on or off. SAVE writes MEROK.KEY after asking, ' +
+            'INFO pages through a short help, EXIT leaves without saving.',
+    pixsmith: 'Pick a colour below the canvas and paint cells with the left button (the right or the middle ' +
+              'button paints colour 2, the background of new icons); drag for strokes. The panel browses ' +
+              '(Previous, Next), fills, adds, deletes the last icon, copies to and pastes from ICON.TMP, ' +
+              'loads and saves ICONS.DAT (after asking) and quits without saving.',
+  };
 
   const params = new URLSearchParams(location.search);
-  const program = PROGRAMS.includes(params.get('program')) ? params.get('program') : 'pixsmith';
+  let program = PROGRAMS.includes(params.get('program')) ? params.get('program') : null;
+
+  // Points of the page's start on its timeline (the benchmark shows them).
+  function mark(name) { if (performance.mark) performance.mark('merok: ' + name); }
+
+  // The program's code and data files (asked for by index.html).
+  function loadEarly(name) { return window.merokLoad(name); }
+  async function fetchBytes(url) {
+    try {
+      const response = await fetch(url);
+      return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+    } catch (e) {
+      return null;
+    }
+  }
 
   const canvas = document.getElementById('canvas');
   const context = canvas.getContext('2d');
+  // The screen as the program's machine gives it, at its own pixels; the
+  // canvas shows it scaled.
+  const source = document.createElement('canvas');
+  const sourceContext = source.getContext('2d');
   // The screen as the program's machine gives it when its display opens:
   // its pixels, and the height a 4:3 monitor shows them at.
   let screen = null;
   let picture = null;
+  const startPage = document.getElementById('start');
+  const app = document.getElementById('app');
+  const frame = document.getElementById('frame');
+  const endedPanel = document.getElementById('ended');
   const statusLine = document.getElementById('status');
+  const helpLine = document.getElementById('help');
   const restartButton = document.getElementById('restart');
   const openFolderButton = document.getElementById('open-folder');
   const browserFolderButton = document.getElementById('use-browser-folder');
@@ -37,9 +74,6 @@
   const importInput = document.getElementById('import');
   const downloads = document.getElementById('downloads');
   const muteBox = document.getElementById('mute');
-
-  document.title = program + ' — MEROK';
-  document.getElementById('link-' + program).classList.add('current');
 
   function sameName(a, b) { return a.toLowerCase() === b.toLowerCase(); }
   function knownName(name) { return KNOWN_FILES.some((k) => sameName(k, name)); }
@@ -49,28 +83,97 @@
   function takeScreen(width, height, aspectHeight) {
     if (screen && screen.width === width && screen.height === height && screen.aspectHeight === aspectHeight) return;
     screen = { width, height, aspectHeight };
-    canvas.width = width;
-    canvas.height = height;
-    picture = context.createImageData(width, height);
+    source.width = width;
+    source.height = height;
+    picture = sourceContext.createImageData(width, height);
     fitCanvas();
   }
 
+  // The canvas's size is chosen in the device's pixels, and it holds as many:
+  // the page draws every one of them itself.
   function fitCanvas() {
     if (!screen) return;
-    const bar = document.getElementById('bar').offsetHeight + statusLine.offsetHeight +
-                document.querySelector("header").offsetHeight + 48;
-    const roomW = Math.max(160, window.innerWidth - 16);
-    const roomH = Math.max(120, window.innerHeight - bar);
+    const dpr = window.devicePixelRatio || 1;
     const ratio = screen.width / screen.aspectHeight;
-    let w = Math.min(roomW, Math.floor(roomH * ratio));
-    // Whole CSS pixels both ways, once the screen's width fits.
+    // A width of whole steps gives a whole height too.
     const step = screen.width / gcd(screen.width, screen.aspectHeight);
-    if (w >= screen.width) w = Math.floor(w / step) * step;
-    canvas.style.width = w + 'px';
-    canvas.style.height = (w / ratio) + 'px';
+    const header = document.querySelector('#app header').offsetHeight;
+    // The panel under the screen or beside it, whichever leaves the larger screen.
+    let best = null;
+    for (const side of [false, true]) {
+      app.classList.toggle('side', side);
+      const panel = document.getElementById('panel');
+      const roomW = Math.max(160, window.innerWidth - 16 - (side ? panel.offsetWidth + 8 : 0)) * dpr;
+      const roomH = Math.max(120, window.innerHeight - header - 8 - (side ? 0 : panel.offsetHeight)) * dpr;
+      const w = Math.max(step, Math.floor(Math.min(roomW, roomH * ratio) / step) * step);
+      if (!best || w > best.w) best = { side, w };
+    }
+    app.classList.toggle('side', best.side);
+    const w = best.w;
+    const h = Math.round(w / ratio);
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    canvas.style.width = (w / dpr) + 'px';
+    canvas.style.height = (h / dpr) + 'px';
+    draw();
   }
   function gcd(a, b) { return b ? gcd(b, a % b) : a; }
   window.addEventListener('resize', fitCanvas);
+  // A window moved to a screen of another pixel ratio, or the page zoomed.
+  (function watchRatio() {
+    if (!window.matchMedia) return;
+    const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    query.addEventListener('change', () => { fitCanvas(); watchRatio(); }, { once: true });
+  })();
+
+  // Every screen pixel is shown the same size: blown up by whole factors with
+  // hard edges to at least the canvas's size, then scaled smoothly to it, so
+  // no more than a pixel's edge is blurred; a whole multiple is drawn hard
+  // edged alone, and a canvas smaller than the screen is scaled smoothly.
+  let sharp = null;
+  let revealed = false;   // the program's picture has been revealed
+  let revealedAt = 0;     // and was drawn then (performance.now())
+  function draw() {
+    if (!screen || !picture) return;
+    const w = canvas.width, h = canvas.height;
+    const kx = Math.max(1, Math.ceil(w / screen.width));
+    const ky = Math.max(1, Math.ceil(h / screen.height));
+    let from = source;
+    if (w === kx * screen.width && h === ky * screen.height) {
+      context.imageSmoothingEnabled = false;
+    } else {
+      if (kx > 1 || ky > 1) {
+        if (!sharp) sharp = document.createElement('canvas');
+        if (sharp.width !== kx * screen.width || sharp.height !== ky * screen.height) {
+          sharp.width = kx * screen.width;
+          sharp.height = ky * screen.height;
+        }
+        const c = sharp.getContext('2d');
+        c.imageSmoothingEnabled = false;
+        c.drawImage(source, 0, 0, sharp.width, sharp.height);
+        from = sharp;
+      }
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = kx > 1 ? 'low' : 'high';
+    }
+    context.drawImage(from, 0, 0, w, h);
+    if (revealed && !revealedAt) {
+      revealedAt = performance.now();
+      mark('revealed picture drawn');
+    }
+  }
+  // Whether a picture shows as many colours as a revealed screen does.
+  function showsPicture(rgba) {
+    const seen = new Set();
+    const words = new Uint32Array(rgba.buffer, rgba.byteOffset, rgba.byteLength >> 2);
+    for (let i = 0; i < words.length; i++) {
+      seen.add(words[i]);
+      if (seen.size >= REVEALED_COLOURS) return true;
+    }
+    return false;
+  }
 
   // ---- The speaker: a square wave, once the page has had a gesture ----
 
@@ -117,21 +220,21 @@
 
   async function browserFolder() {
     try {
-      const root = await navigator.storage.getDirectory();
-      return { handle: await root.getDirectoryHandle(BROWSER_FOLDER, { create: true }),
-               name: BROWSER_FOLDER, readOnly: false, onDisk: false };
+      // Looked up by index.html as the page began.
+      return { handle: await window.merokBrowserFolder, name: BROWSER_FOLDER, readOnly: false, onDisk: false };
     } catch (e) {
       return { handle: null, name: '', readOnly: false, onDisk: false };
     }
   }
 
   function describeFolder() {
+    const who = program ? program + ' works' : 'The programs work';
     if (folder.onDisk) {
-      return program + ' works on the folder “' + folder.name + '” on this computer' +
+      return who + ' on the folder “' + folder.name + '” on this computer' +
              (folder.readOnly ? ' (read-only: its files cannot be saved)' : '') + '.';
     }
-    if (folder.handle) return program + ' works on the folder kept in this browser.';
-    return program + ' works on a folder in memory: this browser keeps no files, nothing is kept.';
+    if (folder.handle) return who + ' on the folder kept in this browser.';
+    return who + ' on a folder in memory: this browser keeps no files, nothing is kept.';
   }
 
   // The folder's files that the programs use, by their own spelling.
@@ -196,13 +299,11 @@
 
   // ---- The program ----
 
-  const served = {};  // the data files that come with the site
   let current = null;  // the running program's host
   let note = '';       // a line about the folder's files, shown after the folder
 
   function showStatus() {
     let line = describeFolder();
-    if (current && current.ended) line += ' ' + program + ' has ended.';
     if (note) line += ' ' + note;
     statusLine.textContent = line;
   }
@@ -220,12 +321,16 @@
       this.onEnd = null;
       this.waitingFor = null;
       this.lastPresent = 0;
+      // The user has clicked or typed since the program last wrote a file:
+      // leaving the page now may lose work.
+      this.unsaved = false;
     }
     // event.time: when it happened, on performance.now()'s clock; the program
     // judges a click by it, not by when it takes the event.
     push(event) {
       if (this.ended) return;
       if (!(event.time > 0)) event.time = performance.now();
+      if (event.type === EV.down || event.type === EV.key) this.unsaved = true;
       const last = this.queue[this.queue.length - 1];
       // The pointer is where it was last: moves in between need no turn.
       if (event.type === EV.move && last && last.type === EV.move) this.queue.pop();
@@ -272,8 +377,17 @@
     }
     present(rgba) {
       this.lastPresent = performance.now();
+      if (!this.presented) {
+        this.presented = true;
+        mark('first picture');
+      }
+      if (!revealed && showsPicture(rgba)) {
+        revealed = true;
+        mark('picture revealed');
+      }
       picture.data.set(rgba);
-      context.putImageData(picture, 0, 0);
+      sourceContext.putImageData(picture, 0, 0);
+      draw();
     }
     display(open, width, height, aspectHeight) { if (open) takeScreen(width, height, aspectHeight); }
     tone(hz) { speaker.set(hz); }
@@ -286,6 +400,7 @@
     }
     // A file the program wrote completely goes to the user's folder.
     fileWritten(name, bytes) {
+      this.unsaved = false;
       if (!folder.handle) return;
       this.writes = this.writes.then(() => writeToFolder(name, bytes)).then(() => {
         refreshDownloads();
@@ -298,14 +413,19 @@
 
   // The program's current folder: the data files that come with the site,
   // and in their place the user's own files of the same names.
-  async function layOut(FS, host) {
-    FS.mkdir(DIR);
+  async function readOwnFiles() {
     const own = folder.handle ? await folderEntries(folder.handle) : [];
-    for (const name of DATA_FILES) {
-      if (served[name] && !own.some((f) => sameName(f.name, name))) FS.writeFile(DIR + '/' + name, served[name]);
+    return Promise.all(own.map(async ({ name, entry }) =>
+      ({ name, bytes: new Uint8Array(await (await entry.getFile()).arrayBuffer()) })));
+  }
+
+  function layOut(FS, host, served, own) {
+    FS.mkdir(DIR);
+    for (const [name, bytes] of Object.entries(served)) {
+      if (bytes && !own.some((f) => sameName(f.name, name))) FS.writeFile(DIR + '/' + name, bytes);
     }
-    for (const { name, entry } of own) {
-      FS.writeFile(DIR + '/' + name, new Uint8Array(await (await entry.getFile()).arrayBuffer()));
+    for (const { name, bytes } of own) {
+      FS.writeFile(DIR + '/' + name, bytes);
       if (folder.readOnly) FS.chmod(DIR + '/' + name, 0o444);
     }
     // A read-only folder takes no new files either.
@@ -350,46 +470,37 @@
     };
   }
 
-  let loadingProgram = null;
-  function programFactory() {
-    if (!loadingProgram) {
-      loadingProgram = new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = program + '.js';
-        script.onload = () => resolve(window.createMerokProgram);
-        script.onerror = () => reject(new Error('cannot load ' + program + '.js'));
-        document.head.appendChild(script);
-      });
+  function showEnded(ended) {
+    frame.classList.toggle('ended', ended);
+    endedPanel.hidden = !ended;
+    if (ended) {
+      document.getElementById('ended-line').textContent = program + ' has ended.';
+      restartButton.focus();
     }
-    return loadingProgram;
-  }
-
-  async function loadServed() {
-    await Promise.all(DATA_FILES.map(async (name) => {
-      if (served[name]) return;
-      const response = await fetch(name);
-      if (response.ok) served[name] = new Uint8Array(await response.arrayBuffer());
-    }));
   }
 
   let starting = false;
+  let runs = 0;  // how many times a program was started in this page
   async function start() {
     if (starting) return;
     starting = true;
     try {
-      restartButton.hidden = true;
+      showEnded(false);
       note = '';
-      const [factory] = await Promise.all([programFactory(), loadServed()]);
+      const loading = loadEarly(program);
       const host = new Host();
-      const module = await factory({
-        merok: host,
-        print: (text) => console.log(program + ': ' + text),
-        printErr: (text) => console.warn(program + ': ' + text),
-      });
-      await layOut(module.FS, host);
+      // The module is made while the folder's files are read.
+      const made = loading.first || loading.make();
+      loading.first = null;
+      made.then(() => mark('module ready'), () => {});
+      const served = {};
+      const [module, own] = await Promise.all([made, folderReady.then(readOwnFiles),
+        ...Object.entries(loading.files).map(async ([name, bytes]) => { served[name] = await bytes; })]);
+      module.merok = host;
+      layOut(module.FS, host, served, own);
       host.onEnd = () => {
         if (current !== host) return;
-        restartButton.hidden = false;
+        showEnded(true);
         showStatus();
         if (pendingStart) {
           pendingStart = false;
@@ -397,9 +508,11 @@
         }
       };
       current = host;
+      runs += 1;
       showFolderControls();
       showStatus();
       canvas.focus();
+      mark('main');
       module.callMain([]);
     } catch (e) {
       statusLine.textContent = program + ' could not start: ' + e.message;
@@ -422,12 +535,21 @@
 
   restartButton.addEventListener('click', () => start());
 
-  openFolderButton.addEventListener('click', async () => {
+  // Leaving, reloading or going to the other program asks first while the
+  // program runs with input it has not saved; leaving writes nothing.
+  window.addEventListener('beforeunload', (e) => {
+    if (current && !current.ended && current.unsaved) {
+      e.preventDefault();
+      e.returnValue = '';
+    }
+  });
+
+  async function pickFolder() {
     let handle;
     try {
       handle = await window.showDirectoryPicker({ id: 'merok' });
     } catch (e) {
-      return;  // the user chose no folder
+      return false;  // the user chose no folder
     }
     let readOnly = true;
     try {
@@ -436,6 +558,11 @@
       readOnly = true;
     }
     folder = { handle, name: handle.name, readOnly, onDisk: true };
+    return true;
+  }
+
+  openFolderButton.addEventListener('click', async () => {
+    if (!(await pickFolder())) return;
     showFolderControls();
     startAgain();
   });
@@ -447,12 +574,8 @@
   });
 
   // Files brought in from disk go into the browser's folder, each in place of
-  // the file of the same name (whatever its case); the program then starts
-  // again to read them.
-  importInput.addEventListener('change', async () => {
-    const files = Array.from(importInput.files);
-    importInput.value = '';
-    if (!folder.handle || folder.onDisk) return;
+  // the file of the same name (whatever its case). Returns the names refused.
+  async function bringIn(files) {
     const refused = [];
     for (const file of files) {
       if (!knownName(file.name)) {
@@ -464,6 +587,15 @@
       }
       await writeToFolder(file.name, new Uint8Array(await file.arrayBuffer()));
     }
+    return refused;
+  }
+
+  // The program starts again to read the files brought in.
+  importInput.addEventListener('change', async () => {
+    const files = Array.from(importInput.files);
+    importInput.value = '';
+    if (!folder.handle || folder.onDisk) return;
+    const refused = await bringIn(files);
     startAgain();
     if (refused.length) {
       note = 'Not a file of the programs: ' + refused.join(', ') + '.';
@@ -517,28 +649,134 @@
     current.push({ type: EV.key, nums: [mods], name, text });
   });
 
+  // ---- The start page ----
+
+  const startFolderLine = document.getElementById('start-folder');
+
+  async function describeStartFolder(done) {
+    let line = describeFolder();
+    if (folder.handle) {
+      const names = (await folderEntries(folder.handle)).map((f) => f.name)
+        .filter((n) => SHELL_FILES.some((k) => sameName(k, n)));
+      line += names.length ? ' It holds ' + names.join(', ') + '.' : ' It holds none of the shell\'s files yet.';
+    }
+    if (done) line = done + ' ' + line;
+    startFolderLine.textContent = line;
+  }
+
+  // The sample folder's files go into the browser's folder, never in place
+  // of a file already there. Returns the names copied.
+  async function copySample() {
+    const have = (await folderEntries(folder.handle)).map((f) => f.name);
+    const copied = [];
+    for (const name of SAMPLE_FILES) {
+      if (have.some((n) => sameName(n, name))) continue;
+      const bytes = await fetchBytes('sample/' + name);
+      if (!bytes) throw new Error('the sample file ' + name + ' could not be fetched');
+      await writeToFolder(name, bytes);
+      copied.push(name);
+    }
+    return copied;
+  }
+
+  function setUpStartPage() {
+    startPage.hidden = false;
+    app.hidden = true;
+    document.title = 'MEROK tools';
+    document.getElementById('way-open').hidden = !window.showDirectoryPicker;
+    describeStartFolder('');
+
+    document.getElementById('start-open-folder').addEventListener('click', async () => {
+      if (await pickFolder()) describeStartFolder('');
+    });
+    document.getElementById('start-import').addEventListener('change', async (e) => {
+      const input = e.target;
+      const files = Array.from(input.files);
+      input.value = '';
+      if (folder.onDisk || !folder.handle) folder = await browserFolder();
+      if (!folder.handle) {
+        describeStartFolder('This browser keeps no files for the site.');
+        return;
+      }
+      const refused = await bringIn(files);
+      describeStartFolder(refused.length ? 'Not a file of the programs: ' + refused.join(', ') + '.' : '');
+    });
+    document.getElementById('try-sample').addEventListener('click', async () => {
+      if (folder.onDisk || !folder.handle) folder = await browserFolder();
+      if (!folder.handle) {
+        describeStartFolder('This browser keeps no files for the site.');
+        return;
+      }
+      try {
+        const copied = await copySample();
+        describeStartFolder(copied.length ? 'Copied from the sample: ' + copied.join(', ') + '.'
+                                          : 'The folder already holds the sample\'s files; it is left as it is.');
+      } catch (err) {
+        describeStartFolder('The sample could not be copied: ' + err.message + '.');
+      }
+    });
+    // The program starts in this page, so a folder opened here stays open.
+    for (const button of document.querySelectorAll('.start-program')) {
+      button.addEventListener('click', () => {
+        history.pushState(null, '', '?program=' + button.dataset.program);
+        enterProgram(button.dataset.program);
+      });
+    }
+    // Back to the start page, or to another program, from one started here.
+    window.addEventListener('popstate', () => location.reload());
+  }
+
+  function enterProgram(name) {
+    program = name;
+    loadEarly(program);
+    startPage.hidden = true;
+    app.hidden = false;
+    document.title = program + ' — MEROK';
+    for (const p of PROGRAMS) document.getElementById('link-' + p).classList.toggle('current', p === program);
+    helpLine.textContent = HELP[program];
+    fitCanvas();
+    start();
+  }
+
   // ---- For tests and for the curious: the page's state ----
 
   window.merokPage = {
-    program,
+    get program() { return program; },
     get running() { return current !== null && !current.ended; },
+    get runs() { return runs; },
     get ended() { return current !== null && current.ended; },
     get exitCode() { return current ? current.exitCode : null; },
     // What the program waits for now (see Host.wait), and when the picture last changed.
     get waitingFor() { return current ? current.waitingFor : null; },
     get lastPresent() { return current ? current.lastPresent : 0; },
+    // When the program's revealed picture was first drawn, on the clock that
+    // starts with the page's navigation (0 until then).
+    get revealedAt() { return revealedAt; },
     // Input the page has queued that the program has not taken yet.
     get queued() { return current ? current.queue.length : 0; },
+    get unsaved() { return current !== null && current.unsaved; },
     get writesSettled() { return current ? current.settleFiles() : Promise.resolve(); },
+    // The screen as the program drew it, at its own pixels.
+    screenCanvas: source,
     readFile: readFromFolder,
     folderName: () => (folder.onDisk ? folder.name : ''),
   };
 
-  (async () => {
-    fitCanvas();
-    folder = await browserFolder();
-    showFolderControls();
-    await start();
-    fitCanvas();
-  })();
+  // The folder kept in the browser, until another is chosen.
+  const folderReady = browserFolder().then((f) => {
+    folder = f;
+    mark('folder found');
+  });
+  if (program) {
+    enterProgram(program);
+  } else {
+    folderReady.then(setUpStartPage);
+  }
+
+  // The site kept for offline use (sw.js, made by the build).
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').catch(() => {});
+    });
+  }
 })();

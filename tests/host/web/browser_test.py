@@ -12,8 +12,7 @@ native hotcmd and pixsmith with their data files (build-test/stage). Exits
 77 (skipped) when Chromium, its driver or Selenium is missing.
 """
 import base64
-import functools
-import http.server
+import json
 import os
 import shutil
 import subprocess
@@ -24,6 +23,9 @@ import time
 import traceback
 
 from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from serve_site import Site  # noqa: E402  the site served as scripts/web serves it
 
 try:
     from selenium import webdriver
@@ -56,31 +58,10 @@ def data_files(stage):
         return f.read().split()
 
 
-class Site:
-    """The site served on a free port of the loopback address."""
-
-    def __init__(self, root):
-        handler = functools.partial(QuietHandler, directory=root)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = f"http://localhost:{self.server.server_address[1]}/"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
-
-    def log_message(self, *args):
-        pass
-
-
 class Page:
     """One program in a fresh browser profile (so a fresh browser folder)."""
 
-    def __init__(self, site, program):
+    def __init__(self, site, program=None):
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for arg in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1100,900",
@@ -88,9 +69,10 @@ class Page:
             options.add_argument(arg)
         self.driver = webdriver.Chrome(service=Service(DRIVER), options=options)
         self.driver.set_script_timeout(60)
-        self.driver.get(f"{site.url}?program={program}")
+        self.driver.get(f"{site.url}?program={program}" if program else site.url)
         self.canvas = self.driver.find_element(By.ID, "canvas")
-        self.until(lambda: self.js("return !!(window.merokPage && merokPage.running)"), "the program to start")
+        if program:
+            self.until(lambda: self.js("return !!(window.merokPage && merokPage.running)"), "the program to start")
 
     def close(self):
         self.driver.quit()
@@ -144,11 +126,11 @@ class Page:
 
     def picture(self):
         """The canvas's 640 x 350 pixels as 0xRRGGBB values."""
-        data = self.js("const c = arguments[0];"
+        data = self.js("const c = merokPage.screenCanvas;"
                        "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
                        "let s = ''; for (let i = 0; i < d.length; i += 4)"
                        " s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
-                       "return btoa(s);", self.canvas)
+                       "return btoa(s);")
         raw = base64.b64decode(data)
         return [int.from_bytes(raw[i:i + 3], "big") for i in range(0, len(raw), 3)]
 
@@ -159,6 +141,11 @@ class Page:
             ".then((b) => done(b === null ? null : btoa(String.fromCharCode(...b))), (e) => done('error ' + e));",
             name)
         return None if data is None else base64.b64decode(data)
+
+    def leaving_asks(self):
+        """Whether leaving the page now would ask first (its beforeunload)."""
+        return self.js("const e = new Event('beforeunload', {cancelable: true});"
+                       "window.dispatchEvent(e); return e.defaultPrevented;")
 
     def wait_ended(self):
         self.until(lambda: self.js("return merokPage.ended"), "the program to end")
@@ -212,6 +199,7 @@ def test_hotcmd_line_saved_as_natively(site, stage):
     page = Page(site, "hotcmd")
     try:
         page.settle()
+        assert not page.leaving_asks(), "leaving asks before any input"
         page.click(320, 190)  # OK on the not-found notice
         page.click(300, 66, settle=KEYBOARD)  # the field of F03
         page.type("dir /w")
@@ -219,16 +207,26 @@ def test_hotcmd_line_saved_as_natively(site, stage):
         page.settle()
         same_picture(page.picture(), png_pixels(os.path.join(folder, "typed.png")), "the typed line")
         assert page.folder_file("MEROK.KEY") is None, "nothing is written before SAVE"
+        assert page.leaving_asks(), "leaving with a typed line unsaved does not ask"
         page.click(250, 318)  # SAVE
         page.click(291, 185)  # YES
+        assert not page.leaving_asks(), "leaving right after the save asks"
         page.click(380, 318)  # EXIT
+        assert page.leaving_asks(), "a click since the save: leaving does not ask"
+        assert page.js("return document.getElementById('ended').hidden"), "the end is shown while the program runs"
         page.click(303, 190, settle=None)  # YES
         assert page.wait_ended() == 0
         with open(os.path.join(folder, "MEROK.KEY"), "rb") as f:
             want = f.read()
         got = page.folder_file("MEROK.KEY")
         assert got == want, f"MEROK.KEY differs from the native program's: {got!r}, natively {want!r}"
-        assert page.js("return !document.getElementById('restart').hidden"), "a restart is offered"
+        page.until(lambda: page.js("return !document.getElementById('ended').hidden"), "Start again over the screen")
+        assert page.js("return document.getElementById('frame').classList.contains('ended')"), "the screen is dimmed"
+        assert not page.leaving_asks(), "leaving an ended program asks"
+        page.driver.find_element(By.ID, "restart").click()
+        page.until(lambda: page.js("return merokPage.running"), "the program to start again")
+        page.settle()
+        assert page.js("return document.getElementById('ended').hidden"), "the end is still shown after Start again"
     finally:
         page.close()
 
@@ -319,9 +317,11 @@ def test_file_brought_in_is_used(site, stage):
         path = os.path.join(upload, "merok.key")
         with open(path, "wb") as f:
             f.write(key)
+        runs = page.js("return merokPage.runs")
         page.js("document.getElementById('import').hidden = false")
         page.driver.find_element(By.ID, "import").send_keys(path)
-        page.until(lambda: page.js("return merokPage.running && merokPage.lastPresent > 0"), "the new run")
+        page.until(lambda: page.js("return merokPage.runs > arguments[0] && merokPage.running && "
+                                   "merokPage.lastPresent > 0", runs), "the new run")
         page.settle()
         same_picture(page.picture(), png_pixels(os.path.join(folder, "start.png")), "the lines of the key file")
         assert page.folder_file("MEROK.KEY") == key
@@ -416,6 +416,235 @@ def test_folder_opened_writable_keeps_the_files_name(site, stage):
             "const done = arguments[arguments.length - 1]; pickedNames().then(done);") == ["merok.key"]
     finally:
         page.close()
+
+
+def test_start_page_sample_folder_then_pixsmith(site, stage):
+    """The start page: both pictures shown, a key file brought in, the sample
+    folder copied beside it without replacing it, and pixsmith started from
+    there shows the sample's icons in its palette as the native program does
+    on the same folder."""
+    sample_dir = os.path.join(os.path.dirname(stage), "sample")
+    sample = {}
+    for name in os.listdir(sample_dir):
+        with open(os.path.join(sample_dir, name), "rb") as f:
+            sample[name] = f.read()
+    assert sorted(sample) == ["ICONS.DAT", "MEROK.KEY", "MEROK.PAL"]
+    key = key_file_with_lines()
+    folder, _ = native_run(stage, "pixsmith", "shot start.png\n", dict(sample, **{"MEROK.KEY": key}))
+    page = Page(site)
+    upload = tempfile.mkdtemp(prefix="web-upload-")
+    try:
+        page.until(lambda: page.js("return !document.getElementById('start').hidden"), "the start page")
+        assert page.js("return document.getElementById('app').hidden"), "a program's page shows on the start page"
+        for program in ("hotcmd", "pixsmith"):
+            page.until(lambda: page.js("return document.querySelector(`img[src='${arguments[0]}.png']`).naturalWidth",
+                                       program) == WIDTH, f"the picture of {program}")
+        path = os.path.join(upload, "merok.key")
+        with open(path, "wb") as f:
+            f.write(key)
+        page.driver.find_element(By.ID, "start-import").send_keys(path)
+        page.until(lambda: "merok.key" in page.driver.find_element(By.ID, "start-folder").text, "the key file in")
+        page.driver.find_element(By.ID, "try-sample").click()
+        page.until(lambda: "Copied from the sample" in page.driver.find_element(By.ID, "start-folder").text,
+                   "the sample copied")
+        line = page.driver.find_element(By.ID, "start-folder").text
+        assert line.startswith("Copied from the sample: ICONS.DAT, MEROK.PAL."), line
+        page.driver.find_element(By.CSS_SELECTOR, "button[data-program=pixsmith]").click()
+        page.until(lambda: page.js("return merokPage.running"), "pixsmith to start")
+        assert page.js("return location.search") == "?program=pixsmith"
+        page.settle()
+        same_picture(page.picture(), png_pixels(os.path.join(folder, "start.png")), "the sample's first icon")
+        assert page.folder_file("merok.key") == key, "the key file brought in was replaced"
+        for name in ("ICONS.DAT", "MEROK.PAL"):
+            assert page.folder_file(name) == sample[name], f"{name} is not the sample's"
+        # Once there, the sample is not copied again over the user's files.
+        page.driver.get(page.driver.current_url.split("?")[0])
+        page.until(lambda: page.js("return !document.getElementById('start').hidden"), "the start page again")
+        page.driver.find_element(By.ID, "try-sample").click()
+        page.until(lambda: "already holds" in page.driver.find_element(By.ID, "start-folder").text, "no copy")
+    finally:
+        page.close()
+        shutil.rmtree(upload)
+
+
+# The page's speaker as a test sees it: every oscillator frequency and gain
+# set, with the time it was set (performance.now()).
+LISTEN_TO_SPEAKER = """
+window.heard = [];
+const Real = window.AudioContext;
+window.AudioContext = function () {
+  const audio = new Real();
+  const createOscillator = audio.createOscillator.bind(audio), createGain = audio.createGain.bind(audio);
+  audio.createOscillator = () => {
+    const osc = createOscillator();
+    const set = osc.frequency.setValueAtTime.bind(osc.frequency);
+    osc.frequency.setValueAtTime = (v, t) => { heard.push(['hz', v, performance.now()]); return set(v, t); };
+    return osc;
+  };
+  audio.createGain = () => {
+    const gain = createGain();
+    const set = gain.gain.setValueAtTime.bind(gain.gain);
+    gain.gain.setValueAtTime = (v, t) => { heard.push(['gain', v, performance.now()]); return set(v, t); };
+    return gain;
+  };
+  return audio;
+};
+"""
+
+
+def tones(heard):
+    """(frequency, milliseconds) of each tone: from the gain going up to it
+    going down again."""
+    found, hz, since = [], 0, None
+    for what, value, at in heard:
+        if what == "hz":
+            hz = value
+        elif value > 0 and since is None:
+            since = at
+        elif value == 0 and since is not None:
+            found.append((hz, at - since))
+            since = None
+    return found
+
+
+def test_speaker_reaches_web_audio(site, stage):
+    """hotcmd's cues reach Web Audio as a square wave of their frequency for
+    their length, within a tick: a box closed 100 Hz for 2 ticks, a lamp
+    50 Hz for 1, Backspace on an empty field 300 Hz for 3."""
+    tick = 1000 / 18.2065
+    page = Page(site, "hotcmd")
+    try:
+        page.settle()
+        page.js(LISTEN_TO_SPEAKER)  # before the first click wakes the speaker
+        page.click(320, 190)  # OK on the not-found notice
+        page.click(462, 26)   # the lamp of F01
+        page.click(300, 66, settle=KEYBOARD)  # the field of F03
+        page.type(Keys.BACKSPACE)
+        page.settle(KEYBOARD)
+        page.until(lambda: len(tones(page.js("return heard"))) >= 3, "three tones")
+        got = tones(page.js("return heard"))
+        want = [(100, 2), (50, 1), (300, 3)]
+        assert [hz for hz, _ in got] == [hz for hz, _ in want], f"tones heard: {got}"
+        for (hz, ms), (_, ticks) in zip(got, want):
+            assert abs(ms - ticks * tick) <= tick, f"{hz} Hz for {ms:.0f} ms, not {ticks} ticks"
+        assert page.js("return heard.filter((h) => h[0] === 'gain').every((h) => h[1] === 0 || h[1] > 0)")
+    finally:
+        page.close()
+
+
+def test_site_starts_offline_after_one_visit(site, stage):
+    """One visit with the server there; then, with the server gone, the
+    start page and both programs start from what the browser kept. The site
+    can be installed as an app."""
+    own = Site(site.root)  # a server of its own, to stop
+    page = Page(own, "hotcmd")
+    try:
+        page.driver.set_script_timeout(60)
+        assert page.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.serviceWorker.ready.then(() => done(true), (e) => done(String(e)));") is True
+        errors = page.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+        if os.path.isdir(os.path.join(site.root, "icons")):
+            assert not errors, f"the site cannot be installed: {errors}"
+        else:
+            print(f"    no icons in the site (the desktop icons are not built): {errors}")
+        url = own.url
+        own.close()
+        for program in ("pixsmith", "hotcmd"):
+            page.driver.get(f"{url}?program={program}")
+            page.until(lambda: page.js("return !!(window.merokPage && merokPage.revealedAt)"), f"{program} offline")
+        page.driver.get(url)
+        page.until(lambda: page.js("return !document.getElementById('start').hidden && "
+                                   "document.querySelector(`img[src='hotcmd.png']`).naturalWidth > 0"),
+                   "the start page offline")
+    finally:
+        page.close()
+
+
+FIREFOX = shutil.which("firefox-esr") or "/usr/bin/firefox-esr"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def test_firefox_sessions(site, stage):
+    """The browser-folder path in Firefox (firefox_session.mjs): the hotcmd
+    and pixsmith sessions of the tests above, with the native programs' files
+    and pictures; a key file brought in; a saved file downloaded; both
+    programs started again with the server gone."""
+    if not os.path.isdir(os.path.join(HERE, "node_modules", "puppeteer-core")) or not os.path.exists(FIREFOX):
+        raise AssertionError("firefox-esr or puppeteer-core is missing (bash scripts/install-deps --browser-tests)")
+    key = key_file_with_lines()
+    work = tempfile.mkdtemp(prefix="web-firefox-")
+    upload = os.path.join(work, "merok.key")
+    with open(upload, "wb") as f:
+        f.write(key)
+    downloads = os.path.join(work, "downloads")
+    os.mkdir(downloads)
+    stroke = [(59, 56), (69, 56), (79, 56), (89, 56)]
+    hot_folder, code = native_run(stage, "hotcmd", "click 320 190\nclick 300 66\ntype dir /w\nkey Enter\n"
+                                  "shot typed.png\nclick 250 318\nclick 291 185\nclick 380 318\nclick 303 190\n")
+    assert code == 0
+    pix_folder, code = native_run(stage, "pixsmith", "click 320 185\nclick 463 278\nclick 294 185\nclick 225 329\n"
+                                  "press 49 46\n" + "".join(f"move {x} {y}\n" for x, y in stroke)
+                                  + "release\nshot stroke.png\nclick 567 303\nclick 286 185\nshot saved.png\n"
+                                  "click 567 333\nclick 298 185\n")
+    assert code == 0
+    brought_folder, _ = native_run(stage, "hotcmd", "shot start.png\n", {"MEROK.KEY": key})
+    sessions = [
+        {"name": "hotcmd", "program": "hotcmd", "steps": [
+            ["settle", MOUSE], ["click", 320, 190], ["click", 300, 66, KEYBOARD], ["type", "dir /w"], ["key", "Enter"],
+            ["settle", MOUSE], ["shot", "typed"], ["click", 250, 318], ["click", 291, 185], ["file", "MEROK.KEY"],
+            ["download", "MEROK.KEY"], ["click", 380, 318], ["click", 303, 190, None], ["ended"]]},
+        {"name": "pixsmith", "program": "pixsmith", "steps": [
+            ["settle", MOUSE], ["click", 320, 185], ["click", 463, 278], ["click", 294, 185], ["click", 225, 329],
+            ["press", 49, 46]] + [s for x, y in stroke for s in (["sleep", 150], ["move", x, y])] + [
+            ["sleep", 150], ["release"], ["settle", MOUSE], ["shot", "stroke"], ["click", 567, 303],
+            ["click", 286, 185], ["shot", "saved"], ["file", "ICONS.DAT"]]},
+        {"name": "brought in", "program": "hotcmd", "steps": [
+            ["settle", MOUSE], ["upload", upload], ["settle", MOUSE], ["shot", "start"], ["file", "MEROK.KEY"]]},
+        {"name": "offline", "program": "hotcmd", "steps": [
+            ["offline"], ["visit", "pixsmith"], ["settle", MOUSE], ["visit", "hotcmd"], ["settle", MOUSE]]},
+    ]
+    plan = os.path.join(work, "plan.json")
+    result = os.path.join(work, "result.json")
+    with open(plan, "w") as f:
+        json.dump({"site": site.root, "serve": os.path.join(HERE, "..", "..", "..", "scripts", "serve_site.py"),
+                   "firefox": FIREFOX, "downloads": downloads, "sessions": sessions}, f)
+    try:
+        subprocess.run(["node", os.path.join(HERE, "firefox_session.mjs"), plan, result], check=True, timeout=600)
+        with open(result) as f:
+            got = json.load(f)
+        errors = {name: r["error"] for name, r in got.items() if r["error"]}
+        assert not errors, f"Firefox sessions failed: {errors}"
+
+        def shot(session, name):
+            raw = base64.b64decode(got[session]["shots"][name])
+            return [int.from_bytes(raw[i:i + 3], "big") for i in range(0, len(raw), 3)]
+
+        def native(folder, name):
+            with open(os.path.join(folder, name), "rb") as f:
+                return f.read()
+
+        same_picture(shot("hotcmd", "typed"), png_pixels(os.path.join(hot_folder, "typed.png")), "Firefox: typed")
+        assert base64.b64decode(got["hotcmd"]["files"]["MEROK.KEY"]) == native(hot_folder, "MEROK.KEY")
+        assert got["hotcmd"]["exit"] == 0
+        page_until(lambda: os.path.exists(os.path.join(downloads, "MEROK.KEY")), "the download")
+        assert native(downloads, "MEROK.KEY") == native(hot_folder, "MEROK.KEY"), "the download differs"
+        same_picture(shot("pixsmith", "stroke"), png_pixels(os.path.join(pix_folder, "stroke.png")), "Firefox: stroke")
+        same_picture(shot("pixsmith", "saved"), png_pixels(os.path.join(pix_folder, "saved.png")), "Firefox: saved")
+        assert base64.b64decode(got["pixsmith"]["files"]["ICONS.DAT"]) == native(pix_folder, "ICONS.DAT")
+        same_picture(shot("brought in", "start"), png_pixels(os.path.join(brought_folder, "start.png")),
+                     "Firefox: the key file brought in")
+        assert base64.b64decode(got["brought in"]["files"]["MEROK.KEY"]) == key
+    finally:
+        shutil.rmtree(work)
+
+
+def page_until(condition, what, timeout=10):
+    end = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
 
 
 def chromium_cpu_seconds(root_pid):
