@@ -40,11 +40,15 @@ nor spends hours:
     may end the minimizer with libFuzzer's "did not crash" (exit status 1);
     as the minimizer runs such a seed -runs times over, -runs and
     -max_total_time are at most 10;
-  - a line named by --done (already run by .ci/run) is skipped.
+  - a line named by --done (already run by .ci/run) is skipped;
+  - a block that runs `bash scripts/test` waits first until the builds that
+    .ci/run started beforehand in the background have ended (the lock file
+    --prebuilt names), so that no build folder is built by two at once.
 
     python3 .ci/readme_commands.py [--done LINE]...
 """
 import argparse
+import fcntl
 import os
 import re
 import shutil
@@ -310,7 +314,18 @@ def sample_shell_folder(scratch):
         f.write(bytes(v for rgb in standard for v in rgb))
 
 
+def wait_for_prebuilt(lock, body):
+    """Waits until the background builds holding lock have ended."""
+    if not lock or not any("scripts/test" in line for line in body):
+        return
+    started = time.monotonic()
+    with open(lock, "a") as f:
+        fcntl.flock(f, fcntl.LOCK_EX)
+    print(f"ci: the background builds had ended ({time.monotonic() - started:.0f} s waited)", flush=True)
+
+
 def run_block(number, mode, body, cwd, env, done, fuzzed):
+    wait_for_prebuilt(env.get("CI_PREBUILT_LOCK"), body)
     script = PRELUDE + "\n".join(ci_form(line, done, fuzzed) for line in body)
     print(f"\n== README line {number} ({mode}, in {cwd})", flush=True)
     for line in body:
@@ -325,6 +340,7 @@ def run_block(number, mode, body, cwd, env, done, fuzzed):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--done", action="append", default=[], help="a README line that .ci/run has already run")
+    parser.add_argument("--prebuilt", help="a lock file that background builds hold until they end")
     args = parser.parse_args()
     with open(os.path.join(TOP, "README.md"), encoding="utf-8") as f:
         found = blocks(f.read())
@@ -336,7 +352,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="merok-readme-")
     home = os.path.join(scratch, "home")
     os.makedirs(home)
-    env = dict(os.environ, CI_TOP=TOP)
+    env = dict(os.environ, CI_TOP=TOP, CI_PREBUILT_LOCK=args.prebuilt or "")
     shell_folder = None
     package = None  # the installed package's files
     fuzzed = set()
