@@ -65,26 +65,14 @@ std::string Shown(const std::string& path, bool output) {
 
 std::vector<uint8_t> ReadInput(const std::string& path, size_t max_bytes) {
   using filetools::ReadStatus;
-  if (path == kStdio) {
-    filetools::WholeInput in = filetools::ReadAll(STDIN_FILENO, max_bytes);
-    if (in.status == ReadStatus::kCannotRead) BadInput(std::string("cannot read standard input: ") + std::strerror(in.error));
-    if (in.status == ReadStatus::kTooLarge) BadInput("standard input is too large");
-    return std::move(in.bytes);
-  }
+  if (path == kStdio) return filetools::Taken(filetools::ReadAll(STDIN_FILENO, max_bytes), "standard input", max_bytes);
   struct stat st {};
   const bool stream = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
   filetools::WholeInput in = filetools::ReadPath(path, max_bytes);
   // A pipe or a device is read as it comes, and what came before a failed
   // read is taken.
-  if (stream) {
-    if (in.status == ReadStatus::kCannotOpen) BadInput("cannot open " + path + ": " + std::strerror(in.error));
-    if (in.status == ReadStatus::kTooLarge) BadInput(path + " is too large");
-    return std::move(in.bytes);
-  }
-  if (in.status != ReadStatus::kRead) {
-    BadInput("cannot read " + path + ": " + (in.status == ReadStatus::kTooLarge ? "too large" : std::strerror(in.error)));
-  }
-  return std::move(in.bytes);
+  if (stream && in.status == ReadStatus::kCannotRead) return std::move(in.bytes);
+  return filetools::Taken(std::move(in), path, max_bytes);
 }
 
 // Refuses an output that may not be written, before any work: the input

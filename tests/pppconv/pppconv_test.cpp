@@ -222,12 +222,12 @@ TEST(Pppconv, ABadInputFileExitsWith1AndWritesNothing) {
     std::vector<std::string> says;
   };
   const std::vector<Case> cases = {
-      {"missing PNG", {"encode", dir / "none.png", dir / "out"}, {std::string("cannot read ").append(dir / "none.png").append(": No such file")}},
+      {"missing PNG", {"encode", dir / "none.png", dir / "out"}, {std::string("cannot open ").append(dir / "none.png").append(": No such file or directory\n")}},
       {"not a PNG", {"encode", dir / "text.png", dir / "out"}, {"not a PNG"}},
       {"wrong size", {"encode", dir / "small.png", dir / "out"}, {"640x349", "640x350"}},
       {"too many colours", {"encode", dir / "many.png", dir / "out"}, {"17 colours"}},
       {"a directory", {"encode", dir.path(), dir / "out"}, {std::string("cannot read ").append(dir.path()).append(": Is a directory")}},
-      {"missing picture", {"decode", dir / "none.ppp", dir / "out"}, {"cannot read", "No such file or directory"}},
+      {"missing picture", {"decode", dir / "none.ppp", dir / "out"}, {std::string("cannot open ").append(dir / "none.ppp").append(": No such file or directory\n")}},
       {"a PNG to decode", {"decode", dir / "small.png", dir / "out"}, {"PNG"}},
       {"shorter than a trailer", {"decode", dir / "short.ppp", dir / "out"}, {"768 bytes", "769"}},
   };
