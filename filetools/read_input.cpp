@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "filetools/failure.h"
 
 namespace filetools {
 
@@ -48,6 +51,27 @@ WholeInput ReadPath(const std::string& path, size_t max_bytes) {
   }
   ::close(fd);
   return in;
+}
+
+void CannotOpen(const std::string& name, const std::string& reason) { BadInput("cannot open " + name + ": " + reason); }
+
+void CannotRead(const std::string& name, const std::string& reason) { BadInput("cannot read " + name + ": " + reason); }
+
+void TooLarge(const std::string& name, uint64_t size, size_t max_bytes) {
+  if (size != 0) BadInput(name + " is " + std::to_string(size) + " bytes, too large for this file");
+  BadInput(name + " is larger than " + std::to_string(max_bytes) + " bytes, too large for this file");
+}
+
+void Missing(const std::string& name) { CannotOpen(name, std::strerror(ENOENT)); }
+
+std::vector<uint8_t> Taken(WholeInput in, const std::string& name, size_t max_bytes) {
+  switch (in.status) {
+    case ReadStatus::kRead: return std::move(in.bytes);
+    case ReadStatus::kCannotOpen: CannotOpen(name, std::strerror(in.error));
+    case ReadStatus::kCannotRead: CannotRead(name, std::strerror(in.error));
+    case ReadStatus::kTooLarge: break;
+  }
+  TooLarge(name, in.size, max_bytes);
 }
 
 }  // namespace filetools

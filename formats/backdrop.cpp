@@ -42,9 +42,9 @@ std::vector<uint8_t> EncodeTrailer(const Palette& palette) {
   std::vector<uint8_t> out(kTrailerBytes, 0);
   out[0] = kPaletteMarker;
   for (size_t i = 0; i < palette.size(); ++i) {
-    out[1 + 3 * i] = pc::Widen6(palette[i].r >> 2);
-    out[2 + 3 * i] = pc::Widen6(palette[i].g >> 2);
-    out[3 + 3 * i] = pc::Widen6(palette[i].b >> 2);
+    out[1 + 3 * i] = pc::Widen6(SixBit(palette[i].r));
+    out[2 + 3 * i] = pc::Widen6(SixBit(palette[i].g));
+    out[3 + 3 * i] = pc::Widen6(SixBit(palette[i].b));
   }
   return out;
 }

@@ -145,8 +145,9 @@ void EncodeRow(std::span<const uint8_t> row, std::vector<uint8_t>& out);
 std::vector<uint8_t> EncodeRows(std::span<const uint8_t> pixels, int width = kWidth);
 // The 769-byte trailer of sixteen eight-bit colours: the marker 12, then 256
 // colours of which the first sixteen are the palette, each component brought
-// to 6 bits and widened again with pc::Widen6 (so the loader's shift by two
-// gives the 6-bit value); the rest 0.
+// to 6 bits by rounding (SixBit, the one rule for every eight-bit colour the
+// tools take in) and widened again with pc::Widen6 (so the loader's shift by
+// two gives the 6-bit value); the rest 0.
 std::vector<uint8_t> EncodeTrailer(const Palette& palette);
 // A whole picture file from 640 x 350 pixel values and eight-bit colours.
 std::vector<uint8_t> EncodePicture(std::span<const uint8_t> pixels, const Palette& palette);

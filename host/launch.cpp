@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -52,8 +53,9 @@ MachineConfig ConfigOf(const Settings& settings) {
 #ifdef __EMSCRIPTEN__
 
 // In a browser the page is the only backend (a page has no environment); the
-// program's files are in the current folder the page lays out for it.
-int RunFromEnvironment(std::string_view, ProgramEntry entry) {
+// program's files, and the data files with them, are in the current folder
+// the page lays out for it.
+int RunFromCommandLine(const ProgramAbout&, ProgramEntry entry, int, const char* const*) {
   MachineConfig config = ConfigOf(Settings{});
   config.clock_origin_us = LocalTimeOfDayUs();
   std::unique_ptr<Backend> backend = MakeWebBackend();
@@ -63,16 +65,55 @@ int RunFromEnvironment(std::string_view, ProgramEntry entry) {
 
 #else
 
-int RunFromEnvironment(std::string_view program_name, ProgramEntry entry) {
-  const std::string name(program_name);
+namespace {
+
+// A file a setting names, taken from the folder the program was started in
+// even when it then works on another.
+void TakeFromHere(std::string& path) {
+  std::error_code error;
+  if (!path.empty()) {
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (!error) path = absolute.string();
+  }
+}
+
+}  // namespace
+
+int RunFromCommandLine(const ProgramAbout& about, ProgramEntry entry, int argc, const char* const* argv) {
+  const std::string name(about.name);
+  const CommandLine line = ReadCommandLine(argc, argv);
+  // Where the program is, found before it moves to another folder.
+  const std::vector<std::string> data_dirs = DataFoldersOf(ExecutablePath(argc > 0 ? argv[0] : nullptr));
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      std::fputs(HelpText(about, data_dirs).c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandLine::Action::kVersion:
+      std::fputs(VersionText(name).c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandLine::Action::kUsage:
+      std::fputs(UsageText(name, line.error).c_str(), stderr);
+      return kBadCommandLine;
+    case CommandLine::Action::kRun:
+      break;
+  }
+
   std::string error;
-  const std::optional<Settings> read = ReadSettings(error);
+  std::optional<Settings> read = ReadSettings(error);
   if (!read) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return kScriptUnreadable;
   }
-  const Settings& settings = *read;
+  Settings& settings = *read;
+  if (!line.folder.empty()) {
+    for (std::string* path : {&settings.script, &settings.shot, &settings.record}) TakeFromHere(*path);
+    if (!EnterFolderOf(line.folder, error)) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+      return kBadCommandLine;
+    }
+  }
   MachineConfig config = ConfigOf(settings);
+  config.data_dirs = data_dirs;
 
   std::unique_ptr<Backend> backend;
   if (!settings.script.empty()) {
@@ -113,7 +154,7 @@ int RunFromEnvironment(std::string_view program_name, ProgramEntry entry) {
       std::fprintf(stderr, "MEROK_RECORD: cannot write %s\n", settings.record.c_str());
       return kScriptUnreadable;
     }
-    recorder = std::make_unique<SessionRecorder>(record_file, program_name, LocalDateAndTime());
+    recorder = std::make_unique<SessionRecorder>(record_file, about.name, LocalDateAndTime());
     config.recorder = recorder.get();
   }
   Machine machine(*backend, config);
@@ -127,5 +168,10 @@ int RunFromEnvironment(std::string_view program_name, ProgramEntry entry) {
 }
 
 #endif
+
+int RunFromEnvironment(std::string_view program_name, ProgramEntry entry) {
+  const char* const argv[] = {nullptr};
+  return RunFromCommandLine(ProgramAbout{program_name, "", ""}, entry, 0, argv);
+}
 
 }  // namespace pc

@@ -45,7 +45,7 @@ void PaintRow(Kit& k, unsigned y, const RowBuffer& bytes, unsigned count) {
 }  // namespace
 
 void LoadBackdrop(Kit& k, const char* name) {
-  pc::DosFile file = k.pc.files.Open(name, pc::kAccessReadWrite);
+  pc::DosFile file = k.pc.files.OpenData(name, pc::kAccessReadWrite);
   if (!file.ok()) k.pc.Halt(2);
 
   std::array<uint8_t, kBackdropBlockBytes> buffer{};

@@ -13,7 +13,8 @@ namespace kit {
 // The loader reads the file in blocks of this many bytes.
 constexpr size_t kBackdropBlockBytes = 8048;
 
-// Paints the picture file `name` (current directory, DOS file rules) with
+// Paints the picture file `name` (current directory by the DOS file rules,
+// else the host's data folders: DosFiles::OpenData) with
 // PutPixelDirect and fills k.palette from its trailer when the marker is 12;
 // the adapter's colours are not touched. Ends the program with exit code 2,
 // silently, when the file cannot be opened for reading and writing.

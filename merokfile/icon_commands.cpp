@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "filetools/failure.h"
+#include "filetools/read_input.h"
 #include "formats/icon_library.h"
 #include "merokfile/commands.h"
 #include "merokfile/palette_source.h"
@@ -92,7 +93,7 @@ void IconsExport(const IconsExportOptions& options, std::ostream& err) {
   if (options.each_dir.empty() == options.output.empty()) filetools::BadUsage("name either OUT.png or --each DIR");
   const ShellPath library = ShellPath::Of(options.library);
   const auto bytes = ReadShellFile(library, kMaxLibraryFile);
-  if (!bytes) filetools::BadInput("there is no " + library.Shown());
+  if (!bytes) filetools::Missing(library.Shown());
   const std::string source = library.Shown();
   if (!options.output.empty() && HitsShellFile(options.output, library)) {
     filetools::BadUsage("the picture would overwrite " + source + " itself");

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "filetools/failure.h"
+#include "filetools/read_input.h"
 #include "merokfile/commands.h"
 #include "merokfile/key_table.h"
 #include "merokfile/key_text.h"
@@ -56,7 +57,7 @@ void ChangeKey(const std::string& file, const std::function<void(KeyTable&)>& ch
 void KeysShow(const KeysShowOptions& options, std::ostream& out, std::ostream& err) {
   const ShellPath path = ShellPath::Of(options.file);
   const auto table = ReadKeyTable(path, "");
-  if (!table) filetools::BadInput("there is no " + path.Shown());
+  if (!table) filetools::Missing(path.Shown());
   if (options.json) {
     out << FormatKeyJson(*table);
     return;

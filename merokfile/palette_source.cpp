@@ -1,9 +1,12 @@
 #include "merokfile/palette_source.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "filetools/failure.h"
+#include "filetools/read_input.h"
 #include "merokfile/palette_text.h"
 
 namespace merokfile {
@@ -38,7 +41,10 @@ formats::Palette ReadPaletteFile(const std::string& path, std::ostream& err) {
 
 formats::Palette ReadShellPalette(const ShellPath& path, std::ostream& err) {
   const auto bytes = ReadShellFile(path, kMaxPaletteFile);
-  if (!bytes) filetools::BadInput("there is no " + path.Shown() + " (the shell then shows the standard EGA colours)");
+  if (!bytes) {
+    filetools::BadInput("cannot open " + path.Shown() + ": " + std::strerror(ENOENT) +
+                        " (the shell then shows the standard EGA colours)");
+  }
   const auto palette = formats::ParsePalette(*bytes);
   if (!palette) {
     filetools::BadInput(path.Shown() + " is " + std::to_string(bytes->size()) +

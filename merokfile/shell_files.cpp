@@ -70,22 +70,10 @@ namespace {
 
 bool g_stdin_read = false;
 
-// The bytes of an input that was opened, or the refusal in its words.
-std::vector<uint8_t> Taken(filetools::WholeInput in, const std::string& name, size_t max_bytes) {
-  switch (in.status) {
-    case filetools::ReadStatus::kRead: return std::move(in.bytes);
-    case filetools::ReadStatus::kCannotOpen: filetools::BadInput("cannot open " + name + ": " + std::strerror(in.error));
-    case filetools::ReadStatus::kCannotRead: filetools::BadInput("cannot read " + name + ": " + std::strerror(in.error));
-    case filetools::ReadStatus::kTooLarge: break;
-  }
-  if (in.size != 0) filetools::BadInput(name + " is " + std::to_string(in.size) + " bytes, too large for this file");
-  filetools::BadInput(name + " is larger than " + std::to_string(max_bytes) + " bytes, too large for this file");
-}
-
 std::vector<uint8_t> ReadStandardInput(size_t max_bytes) {
   if (g_stdin_read) filetools::BadUsage("standard input (-) can be read only once in a command");
   g_stdin_read = true;
-  return Taken(filetools::ReadAll(STDIN_FILENO, max_bytes), "standard input", max_bytes);
+  return filetools::Taken(filetools::ReadAll(STDIN_FILENO, max_bytes), "standard input", max_bytes);
 }
 
 // Writes the bytes through a file of the shared writer.
@@ -111,20 +99,17 @@ std::optional<std::vector<uint8_t>> ReadShellFile(const ShellPath& path, size_t 
     // Not a file by the DOS rules, but maybe a pipe or a device named as it is.
     const std::string exact = path.dir == "." ? path.name : path.dir + "/" + path.name;
     struct stat st {};
-    if (::stat(exact.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
-      return ReadOtherFile(exact, max_bytes);
-    }
+    if (::stat(exact.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) filetools::CannotRead(exact, std::strerror(EISDIR));
+    if (::stat(exact.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return ReadOtherFile(exact, max_bytes);
     return std::nullopt;
   }
   pc::DosFile file = files.Open(path.name, pc::kAccessRead);
-  if (!file.ok()) filetools::BadInput("cannot open " + path.Shown() + ": " + file.reason());
+  if (!file.ok()) filetools::CannotOpen(path.Shown(), file.reason());
   const uint64_t size = file.Size();
-  if (size > max_bytes) {
-    filetools::BadInput(path.Shown() + " is " + std::to_string(size) + " bytes, too large for this file");
-  }
+  if (size > max_bytes) filetools::TooLarge(path.Shown(), size, max_bytes);
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (file.Read(bytes.data(), bytes.size()) != bytes.size()) {
-    filetools::BadInput("cannot read " + path.Shown() + ": " + (file.reason().empty() ? "it ends early" : file.reason()));
+    filetools::CannotRead(path.Shown(), file.reason().empty() ? "it ends early" : file.reason());
   }
   file.Close();
   return bytes;
@@ -154,7 +139,7 @@ bool HitsShellFile(const std::string& path, const ShellPath& file) {
 
 std::vector<uint8_t> ReadOtherFile(const std::string& path, size_t max_bytes) {
   if (path == kStdio) return ReadStandardInput(max_bytes);
-  return Taken(filetools::ReadPath(path, max_bytes), path, max_bytes);
+  return filetools::Taken(filetools::ReadPath(path, max_bytes), path, max_bytes);
 }
 
 void WriteOtherFile(const std::string& path, std::span<const uint8_t> bytes, std::ostream& err) {

@@ -206,16 +206,16 @@ bool DosFile::Close() {
 
 // ---- DosFiles ----
 
-std::optional<std::string> DosFiles::Lookup(std::string_view name) const {
-  std::string exact = dir_ + "/" + std::string(name);
+std::optional<std::string> DosFiles::LookupIn(const std::string& dir, std::string_view name) {
+  std::string exact = dir + "/" + std::string(name);
   struct stat st {};
   if (::stat(exact.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return exact;
-  DIR* d = ::opendir(dir_.c_str());
+  DIR* d = ::opendir(dir.c_str());
   if (!d) return std::nullopt;
   std::optional<std::string> found;
   while (dirent* e = ::readdir(d)) {
     if (SameIgnoringCase(name, e->d_name)) {
-      std::string path = dir_ + "/" + e->d_name;
+      std::string path = dir + "/" + e->d_name;
       if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         found = path;
         break;
@@ -250,15 +250,47 @@ DosFile DosFiles::Open(std::string_view name, int access) {
     f.Failed(ENOENT);
     return f;
   }
-  if (access != kAccessRead && IsReadOnly(*path)) {
+  return OpenFound(*path, access);
+}
+
+DosFile DosFiles::OpenFound(const std::string& path, int access) {
+  DosFile f;
+  f.dos_ = this;
+  if (access != kAccessRead && IsReadOnly(path)) {
     f.error_ = kDosAccessDenied;
     f.reason_ = "read-only";
     return f;
   }
-  f.fd_ = ::open(path->c_str(), (access == kAccessRead ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  f.fd_ = ::open(path.c_str(), (access == kAccessRead ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   f.error_ = f.fd_ >= 0 ? kDosOk : kDosAccessDenied;
   if (f.fd_ < 0) f.Failed(errno);
   return f;
+}
+
+DosFile DosFiles::OpenData(std::string_view name, int access, const Fits& fits) {
+  DosFile first;  // the first copy found, kept for when every copy is turned down
+  first.dos_ = this;
+  if (Fails(FileOp::kOpen)) {
+    first.Failed(0);
+    return first;
+  }
+  first.Failed(ENOENT);
+  bool found = false;
+  for (size_t place = 0; place <= data_dirs_.size(); ++place) {
+    const bool here = place == 0;
+    const std::optional<std::string> path = LookupIn(here ? dir_ : data_dirs_[place - 1], name);
+    if (!path) continue;
+    DosFile f = OpenFound(*path, here ? access : kAccessRead);
+    if (!f.ok() && !found) return f;
+    if (!f.ok()) continue;
+    if (!fits || fits(f)) return f;
+    if (!found) {
+      f.Seek(0);
+      first = std::move(f);
+      found = true;
+    }
+  }
+  return first;
 }
 
 DosFile DosFiles::Create(std::string_view name) {

@@ -3,6 +3,11 @@
 // off) cannot be opened for writing or created over, and failures are result
 // codes. Any call can be made to fail on purpose, to prove the callers.
 //
+// The files that come with the programs (the driver file, the backdrops) may
+// also be found in read-only data folders the host names, after the current
+// directory (OpenData). The files the programs write are never looked for
+// there.
+//
 // Every file the programs and tools write goes through one writer,
 // CreateReplacement (or CreateReplacementAt for a path taken as it is):
 // - A regular file is written as a new file beside it that takes its place
@@ -20,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -97,11 +103,21 @@ class DosFile {
 
 class DosFiles {
  public:
-  explicit DosFiles(std::string dir = ".") : dir_(std::move(dir)) {}
+  explicit DosFiles(std::string dir = ".", std::vector<std::string> data_dirs = {})
+      : dir_(std::move(dir)), data_dirs_(std::move(data_dirs)) {}
 
   // An existing file, for reading (kAccessRead) or reading and writing
   // (kAccessReadWrite, which a read-only file refuses).
   DosFile Open(std::string_view name, int access);
+  // A file that comes with the program: the current directory's as Open
+  // gives it, else the first copy in the data folders, in their order, opened
+  // for reading whatever the access (nothing there is written). The first
+  // place that holds the file answers, a failure to open it included, unless
+  // `fits` (when given) turns its copy down: then the next place holding one
+  // is tried. When every copy is turned down, the first one is returned,
+  // rewound. One call, as a fault plan counts it.
+  using Fits = std::function<bool(DosFile&)>;
+  DosFile OpenData(std::string_view name, int access, const Fits& fits = nullptr);
   // A file emptied or made anew, as DOS creates it.
   DosFile Create(std::string_view name);
   // The one writer (see the top of this file) for the file `name` means
@@ -121,6 +137,7 @@ class DosFiles {
   bool Exists(std::string_view name) const;
   static bool IsReadOnly(const std::string& path);
   const std::string& dir() const { return dir_; }
+  const std::vector<std::string>& data_dirs() const { return data_dirs_; }
 
   // Makes the nth call (from 1) of op from now on fail.
   void InjectFault(FileOp op, int nth);
@@ -130,7 +147,10 @@ class DosFiles {
  private:
   friend class DosFile;
   bool Fails(FileOp op);
-  std::optional<std::string> Lookup(std::string_view name) const;
+  std::optional<std::string> Lookup(std::string_view name) const { return LookupIn(dir_, name); }
+  static std::optional<std::string> LookupIn(const std::string& dir, std::string_view name);
+  // Open without the fault plan, of the file found at `path`.
+  DosFile OpenFound(const std::string& path, int access);
   DosFile Replace(const std::string& path);
 
   struct Fault {
@@ -138,6 +158,7 @@ class DosFiles {
     int at;
   };
   std::string dir_;
+  std::vector<std::string> data_dirs_;
   std::vector<Fault> faults_;
   int calls_[6] = {};
 };

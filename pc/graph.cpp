@@ -21,20 +21,24 @@ void Graph::ResetState() {
 }
 
 void Graph::InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
-  // The driver file is looked up in the current directory, like every other
-  // file of the programs; a path argument is not used by our programs.
-  DosFile file = m_.files.Open(kDriverFileName, kAccessRead);
+  // The driver file is the first of ours where the program's data files are
+  // found (the current directory, then the host's data folders): a file of
+  // the same name that is not ours (another kernel's driver) is passed over.
+  // A path argument is not used by our programs.
+  std::optional<DriverData> data;
+  DosFile file = m_.files.OpenData(kDriverFileName, kAccessRead, [&data](DosFile& f) {
+    const uint64_t size = f.Size();
+    std::vector<uint8_t> bytes(size <= 65536 ? size : 0);
+    const bool read_all = !bytes.empty() && f.Read(bytes.data(), bytes.size()) == bytes.size();
+    data = read_all ? DecodeDriver(bytes) : std::nullopt;
+    return data.has_value();
+  });
   if (!file.ok()) {
     result_ = kGrFileNotFound;
     driver = kGrFileNotFound;
     return;
   }
-  const uint64_t size = file.Size();
-  std::vector<uint8_t> bytes(size <= 65536 ? size : 0);
-  const bool read_all = !bytes.empty() && file.Read(bytes.data(), bytes.size()) == bytes.size();
   file.Close();
-  std::optional<DriverData> data;
-  if (read_all) data = DecodeDriver(bytes);
   if (!data) {
     result_ = kGrInvalidDriver;
     driver = kGrInvalidDriver;

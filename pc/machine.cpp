@@ -27,7 +27,7 @@ uint64_t TickStart(uint64_t tick) {
 
 Machine::Machine(Backend& backend, MachineConfig config)
     : mouse(config.mouse_installed),
-      files(config.dir),
+      files(config.dir, config.data_dirs),
       graph(*this),
       backend_(backend),
       config_(std::move(config)),

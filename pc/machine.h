@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pc/adapter.h"
 #include "pc/backend.h"
@@ -28,6 +29,9 @@ struct MachineConfig {
   size_t heap_bytes = kDefaultHeapBytes;
   // The directory that is "current" for the program's files.
   std::string dir = ".";
+  // Read-only folders, in order, where the files that come with the program
+  // (driver file, backdrops) are found when the current directory has none.
+  std::vector<std::string> data_dirs = {};
   // Time of day when the machine starts, in microseconds after midnight.
   uint64_t clock_origin_us = 0;
   // Where text output goes (standard output unless a test captures it).

@@ -1,7 +1,8 @@
 #include "host/launch.h"
 #include "pixsmith/pixsmith.h"
 
-int main() {
-  using pixsmith::PixsmithMain;
-  return pc::RunFromEnvironment("pixsmith", PixsmithMain);
+int main(int argc, char** argv) {
+  const pc::ProgramAbout about{"pixsmith", "The 16-colour icon editor of the DOS file shell MEROK.",
+                               "ICONS.DAT, ICON.TMP, MEROK.PAL"};
+  return pc::RunFromCommandLine(about, pixsmith::PixsmithMain, argc, argv);
 }

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,14 +49,17 @@ constexpr const char* kHelp =
     "         in the file's sixteen colours; --aspect stretches it to 640 x 480, as a 4:3 monitor\n"
     "         shows it. A file without the palette marker shows every colour black, as on the PC\n"
     "         (a warning).\n"
-    "encode   reads a 640 x 350 PNG with at most sixteen colours. The programs draw with fixed\n"
-    "         colour numbers, so a standard EGA colour always takes its own number whatever order\n"
-    "         the PNG's palette is in; a palette entry of another colour keeps its own number while\n"
-    "         that is free, and the remaining colours take the free numbers.\n"
+    "encode   reads a 640 x 350 PNG with at most sixteen colours (or 640 x 480 as decode --aspect\n"
+    "         writes it, taken back to 640 x 350). The programs draw with fixed colour numbers, so\n"
+    "         a standard EGA colour always takes its own number whatever order the PNG's palette is\n"
+    "         in; a palette entry of another colour keeps its own number while that is free, and the\n"
+    "         remaining colours take the free numbers. Eight-bit colours are rounded to the screen's\n"
+    "         six bits.\n"
     "\n"
-    "A read-only output (owner-write bit off) and an output that is the input are refused. An\n"
-    "output is written as a new file that takes the old one's place when complete; a link is\n"
-    "followed, a device or pipe is written directly.\n"
+    "A read-only output (owner-write bit off), an output that is the input and an output named as\n"
+    "a picture of another kind (decode to x.jpg) are refused. An output is written as a new file\n"
+    "that takes the old one's place when complete; a link is followed, a device or pipe is\n"
+    "written directly.\n"
     "\n"
     "Exit codes: 0 done; 1 bad input file or an output that cannot be written; 2 bad usage.";
 
@@ -65,26 +70,42 @@ std::string Shown(const std::string& path, bool output) {
 
 std::vector<uint8_t> ReadInput(const std::string& path, size_t max_bytes) {
   using filetools::ReadStatus;
-  if (path == kStdio) {
-    filetools::WholeInput in = filetools::ReadAll(STDIN_FILENO, max_bytes);
-    if (in.status == ReadStatus::kCannotRead) BadInput(std::string("cannot read standard input: ") + std::strerror(in.error));
-    if (in.status == ReadStatus::kTooLarge) BadInput("standard input is too large");
-    return std::move(in.bytes);
-  }
+  if (path == kStdio) return filetools::Taken(filetools::ReadAll(STDIN_FILENO, max_bytes), "standard input", max_bytes);
   struct stat st {};
   const bool stream = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
   filetools::WholeInput in = filetools::ReadPath(path, max_bytes);
   // A pipe or a device is read as it comes, and what came before a failed
   // read is taken.
-  if (stream) {
-    if (in.status == ReadStatus::kCannotOpen) BadInput("cannot open " + path + ": " + std::strerror(in.error));
-    if (in.status == ReadStatus::kTooLarge) BadInput(path + " is too large");
-    return std::move(in.bytes);
+  if (stream && in.status == ReadStatus::kCannotRead) return std::move(in.bytes);
+  return filetools::Taken(std::move(in), path, max_bytes);
+}
+
+// The extensions of picture formats other than PNG, in lower case.
+constexpr std::string_view kOtherPictureExtensions[] = {
+    "jpg", "jpeg", "jpe", "jfif", "gif", "bmp", "dib", "tif", "tiff", "webp", "avif", "heic", "heif", "jxl",
+    "jp2", "ico", "tga", "pcx", "ppm", "pgm", "pbm", "pnm", "xpm", "xbm", "psd", "xcf", "svg", "qoi"};
+
+// The extension of a path's last name, in lower case ("" for none).
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// Refuses an output whose name says it is a picture of another kind than
+// the one written: decode writes PNG, encode a picture file.
+void CheckOutputName(const std::string& out, bool png) {
+  if (out == kStdio) return;
+  const std::string ext = ExtensionOf(out);
+  const bool other = std::find(std::begin(kOtherPictureExtensions), std::end(kOtherPictureExtensions), ext) !=
+                     std::end(kOtherPictureExtensions);
+  if (png && other) BadUsage(out + ": decode writes a PNG picture, not ." + ext + "; name the output .png");
+  if (!png && (other || ext == "png")) {
+    BadUsage(out + ": encode writes a picture file (.ppp), not ." + ext + "; name the output .ppp");
   }
-  if (in.status != ReadStatus::kRead) {
-    BadInput("cannot read " + path + ": " + (in.status == ReadStatus::kTooLarge ? "too large" : std::strerror(in.error)));
-  }
-  return std::move(in.bytes);
 }
 
 // Refuses an output that may not be written, before any work: the input
@@ -110,6 +131,7 @@ void WriteOutput(pc::DosFiles& files, const std::string& path, const std::vector
 
 void Decode(pc::DosFiles& files, const std::string& in, const std::string& out, bool aspect) {
   CheckOutput(in, out);
+  CheckOutputName(out, true);
   const std::string name = Shown(in, false);
   // Far beyond any picture: 224,000 pixels take at most 448,000 bytes of code.
   constexpr size_t kMaxPictureBytes = 16u << 20;
@@ -151,12 +173,28 @@ void Decode(pc::DosFiles& files, const std::string& in, const std::string& out, 
 
 void Encode(pc::DosFiles& files, const std::string& in, const std::string& out) {
   CheckOutput(in, out);
+  CheckOutputName(out, false);
   const std::string name = Shown(in, false);
   // A 640 x 350 PNG is far smaller than this even uncompressed with 16-bit
   // samples; anything larger is not one.
   constexpr size_t kMaxPngBytes = 64u << 20;
   const ppp::PngResult png = ppp::ReadPngIndices(ReadInput(in, kMaxPngBytes));
+  if (png.status == ppp::PngStatus::kTooManyColours) {
+    // The way forward: every pixel mapped to the nearest of sixteen colours,
+    // those of the picture file the PNG came from.
+    BadInput(name + " " + png.message +
+             ". Map it to sixteen colours first, for instance to those of the picture file it came from:\n"
+             "  pppconv decode hotcmd.ppp colours.png\n"
+             "  convert " + name + " -dither None -remap colours.png sixteen.png\n"
+             "(ImageMagick), then encode sixteen.png");
+  }
   if (png.status != ppp::PngStatus::kOk) BadInput(name + " " + png.message);
+  if (png.differing_rows > 0) {
+    std::fprintf(stderr,
+                 "pppconv: note: %s is 640 x 480, taken as decode --aspect stretched it: %zu rows that repeat a "
+                 "screen row differ from it and were left out (the first row of each screen row counts)\n",
+                 name.c_str(), png.differing_rows);
+  }
   if (png.recoloured > 0) {
     std::fprintf(stderr,
                  "pppconv: note: %s: %zu pixels have a palette entry that is not in the programs' order; they "

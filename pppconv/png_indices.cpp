@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "pc/screen.h"
 #include "png/png_read.h"
 #include "png/png_write.h"
 #include "pppconv/colour_numbers.h"
@@ -63,6 +64,12 @@ static_assert(kHeight % kBandRows == 0);
 
 struct RowPass {
   bool indexed = false;
+  // A picture as decode --aspect writes it: each screen row spread over
+  // 480/350 rows. The first row of each spread is the screen row; the rows
+  // that repeat it are compared with it.
+  bool stretched = false;
+  std::vector<uint8_t> spread_row;  // the first row of the current spread
+  size_t differing_rows = 0;
   std::array<std::vector<uint8_t>, kHeight / kBandRows> bands;
   std::array<uint32_t, 256> entry_pixels{};  // indexed: pixels of each entry
   std::vector<uint8_t> entry_order;          // indexed: entries by first appearance
@@ -247,17 +254,37 @@ std::vector<uint8_t> PixelPassIndices(const RowPass& p, const std::array<int, 25
 
 }  // namespace
 
+int FirstRowOfSpread(int screen_row) {
+  return (screen_row * pc::kAspectHeight + kHeight - 1) / kHeight;
+}
+
 PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
   PngResult result;
   png_io::PngReadRules rules;
-  rules.accept_size = [](int w, int h) { return w == kWidth && h == kHeight; };
-  rules.sixteen_bit_high_byte = true;
   // The rows are taken in as they are read: a whole RGBA picture is never held.
   RowPass pass;
+  rules.accept_size = [&pass](int w, int h) {
+    pass.stretched = h == pc::kAspectHeight;
+    return w == kWidth && (h == kHeight || h == pc::kAspectHeight);
+  };
+  rules.sixteen_bit_high_byte = true;
   const png_io::PngDecode read = png_io::DecodePngRows(bytes, rules, [&pass](int y, std::span<const uint8_t> row) {
     pass.indexed = row.size() == kWidth;
+    if (pass.stretched) {
+      // Row y shows screen row y * 350 / 480, which comes first at row
+      // ceil(screen_row * 480 / 350).
+      const int screen_row = y * kHeight / pc::kAspectHeight;
+      if (y != FirstRowOfSpread(screen_row)) {
+        if (!std::equal(row.begin(), row.end(), pass.spread_row.begin(), pass.spread_row.end())) ++pass.differing_rows;
+        return;
+      }
+      pass.spread_row.assign(row.begin(), row.end());
+      y = screen_row;
+    }
     PixelPassRow(pass, y, row);
   });
+  result.stretched = pass.stretched;
+  result.differing_rows = pass.differing_rows;
   result.width = read.image.width;
   result.height = read.image.height;
   auto refused = [&result](PngStatus status, std::string message) {
@@ -272,7 +299,9 @@ PngResult ReadPngIndices(std::span<const uint8_t> bytes) {
     case png_io::PngReadStatus::kRefusedSize:
       return refused(PngStatus::kWrongSize, "is " + std::to_string(read.image.width) + "x" +
                                                 std::to_string(read.image.height) + " pixels; a picture must be " +
-                                                std::to_string(kWidth) + "x" + std::to_string(kHeight));
+                                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + " (or " +
+                                                std::to_string(kWidth) + "x" + std::to_string(pc::kAspectHeight) +
+                                                " as decode --aspect writes it)");
     case png_io::PngReadStatus::kRead: break;
   }
   const png_io::PngImage& s = read.image;

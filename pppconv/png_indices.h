@@ -38,11 +38,17 @@ struct PngResult {
   int width = 0, height = 0;  // as found, once the header was read
   size_t colours = 0;         // distinct colours, for kTooManyColours
   size_t recoloured = 0;      // indexed pixels below 16 that got another index
+  bool stretched = false;     // a 640 x 480 picture, taken back to 640 x 350
+  size_t differing_rows = 0;  // stretched: rows unlike the screen row they repeat
   IndexedImage image;         // for kOk
 };
 
 // Reads a 640 x 350 PNG into indices; it may hold at most sixteen distinct
-// colours (alpha is ignored). The programs draw with fixed colour numbers, so
+// colours (alpha is ignored). A 640 x 480 picture is taken as decode --aspect
+// stretched one (pc::StretchToAspect): the first of the rows that show a
+// screen row is that row, the rows repeating it are left out (counted when
+// they differ from it), so decode --aspect then encode gives the picture
+// file back. The programs draw with fixed colour numbers, so
 // whatever order a paint program put the palette in, a colour that is
 // exactly one of the standard colours takes that colour's index. A palette
 // entry of another colour keeps its own index (below 16) while that is free,
@@ -51,6 +57,10 @@ struct PngResult {
 // their own get the entry of an indexed PNG's palette when that is no
 // re-sorted colour, else the standard colour. Safe on any input bytes.
 PngResult ReadPngIndices(std::span<const uint8_t> bytes);
+
+// The first row of a 640 x 480 stretched picture that shows screen row
+// `screen_row`.
+int FirstRowOfSpread(int screen_row);
 
 // An indexed PNG of the pixels with the sixteen colours as its palette.
 std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& image);

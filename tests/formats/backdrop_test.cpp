@@ -103,19 +103,29 @@ TEST(EncodePicture, EveryPixelOfAFullScreenOfNoiseComesBack) {
   EXPECT_EQ(shown.pixels, pixels);
 }
 
-TEST(EncodeTrailer, TheLoaderGetsBackTheSixBitColours) {
+TEST(EncodeTrailer, EightBitColoursBecomeTheNearestTheScreenShows) {
+  // (eight-bit value, six-bit value): rounded, as merokfile's pal set takes
+  // them, never cut (51 would be 12, 7 would be 1).
+  const std::pair<uint8_t, uint8_t> values[16] = {{0, 0},    {2, 0},    {3, 1},     {7, 2},
+                                                  {51, 13},  {102, 25}, {153, 38},  {129, 32},
+                                                  {133, 33}, {160, 40}, {200, 49},  {250, 62},
+                                                  {252, 62}, {253, 63}, {255, 63},  {128, 32}};
   ppp::Palette palette{};
-  for (size_t i = 0; i < 16; ++i) {
-    // 8-bit values that are not widened 6-bit ones: only their top six bits count.
-    palette[i] = {static_cast<uint8_t>(17 * i), static_cast<uint8_t>(255 - 16 * i), static_cast<uint8_t>(3 + 8 * i)};
-  }
+  for (size_t i = 0; i < 16; ++i) palette[i] = {values[i].first, values[(i + 5) % 16].first, values[(i + 11) % 16].first};
   const ppp::ShownPicture shown = Shown(Bytes(formats::backdrop::kPixels, 0), palette);
   ASSERT_TRUE(shown.palette_loaded);
   for (size_t i = 0; i < 16; ++i) {
-    EXPECT_EQ(shown.palette[3 * i], palette[i].r >> 2) << i;
-    EXPECT_EQ(shown.palette[3 * i + 1], palette[i].g >> 2) << i;
-    EXPECT_EQ(shown.palette[3 * i + 2], palette[i].b >> 2) << i;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown.palette[3 * i], values[i].second);
+    EXPECT_EQ(shown.palette[3 * i + 1], values[(i + 5) % 16].second);
+    EXPECT_EQ(shown.palette[3 * i + 2], values[(i + 11) % 16].second);
   }
+  // #663399 shows as #65349A (cut, it would be #65309A).
+  const Bytes purple = formats::backdrop::EncodeTrailer({formats::Rgb{0x66, 0x33, 0x99}});
+  EXPECT_EQ((Bytes{purple[1], purple[2], purple[3]}), (Bytes{0x65, 0x34, 0x9A}));
+}
+
+TEST(EncodeTrailer, TheLoaderGetsBackTheSixBitColours) {
   const Bytes trailer = formats::backdrop::EncodeTrailer(formats::StandardScreenColours());
   ASSERT_EQ(trailer.size(), 769u);
   EXPECT_EQ(trailer[0], 12);

@@ -498,12 +498,21 @@ TEST(CommandLine, FailuresGiveTheSystemsReason) {
   TempDir dir;
   fs::create_directory(dir / "folder");
   dir.Write("ICONS.DAT", SampleLibrary(1, 1));
+  // One wording for each way an input fails, whatever file it is: a file
+  // not there cannot be opened, a folder cannot be read.
   const struct {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
       {{"icons", "import", "nowhere.png"}, "merokfile: cannot open nowhere.png: No such file or directory"},
       {{"icons", "import", "folder"}, "merokfile: cannot read folder: Is a directory"},
+      {{"keys", "show", "-f", "nowhere.key"}, "merokfile: cannot open nowhere.key: No such file or directory"},
+      {{"keys", "show", "-f", "folder"}, "merokfile: cannot read folder: Is a directory"},
+      {{"keys", "show", "-f", "folder/MEROK.KEY"}, "merokfile: cannot open folder/MEROK.KEY: No such file or directory"},
+      {{"icons", "export", "out.png", "-f", "NONE.DAT"}, "merokfile: cannot open NONE.DAT: No such file or directory"},
+      {{"icons", "export", "out.png", "-f", "folder"}, "merokfile: cannot read folder: Is a directory"},
+      {{"pal", "show", "-f", "NONE.PAL"}, "merokfile: cannot open NONE.PAL: No such file or directory"},
+      {{"pal", "show", "-f", "folder"}, "merokfile: cannot read folder: Is a directory"},
       {{"icons", "export", "no/such/out.png"}, "merokfile: cannot create no/such/out.png: No such file or directory"},
       {{"pal", "set", "folder"}, "merokfile: cannot read folder: Is a directory"},
       {{"icons", "export", "folder"}, "merokfile: cannot create folder: Is a directory"},

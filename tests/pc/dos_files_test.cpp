@@ -60,6 +60,73 @@ TEST(DosFiles, ReadOnlyFileRefusesReadWriteOpenAndCreateButReads) {
   EXPECT_EQ(dir.Read("MEROK.KEY"), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
 }
 
+// The files that come with a program are found in the data folders too; the
+// files it writes never are.
+struct DataPlaces {
+  TempDir here, share, own;
+  pc::DosFiles files{here.path(), {share.path(), own.path()}};
+};
+
+TEST(DosFiles, OnlyDataFilesAreLookedForInTheDataFolders) {
+  DataPlaces p;
+  p.share.Write("MEROK.KEY", std::string_view("installed"));
+  p.own.Write("hotcmd.ppp", std::string_view("beside"));
+  EXPECT_FALSE(p.files.Open("MEROK.KEY", pc::kAccessRead).ok());
+  EXPECT_FALSE(p.files.Exists("MEROK.KEY"));
+  EXPECT_EQ(p.files.PathOf("MEROK.KEY"), p.here / "MEROK.KEY");
+  pc::DosFile data = p.files.OpenData("HOTCMD.PPP", pc::kAccessRead);
+  EXPECT_EQ(ReadAll(data), "beside");
+}
+
+TEST(DosFiles, ADataFileHereThatCannotBeOpenedIsNotLookedForFurther) {
+  // A read-only restyled backdrop here fails as it always did, rather than
+  // giving way to the installed one.
+  DataPlaces p;
+  p.here.Write("hotcmd.ppp", std::string_view("restyled"));
+  p.here.SetReadOnly("hotcmd.ppp");
+  p.share.Write("hotcmd.ppp", std::string_view("installed"));
+  pc::DosFile f = p.files.OpenData("hotcmd.ppp", pc::kAccessReadWrite);
+  EXPECT_FALSE(f.ok());
+  EXPECT_EQ(f.error(), pc::kDosAccessDenied);
+}
+
+TEST(DosFiles, ADataFolderCopyIsOpenedForReadingOnly) {
+  DataPlaces p;
+  p.share.Write("hotcmd.ppp", std::string_view("installed"));
+  pc::DosFile f = p.files.OpenData("hotcmd.ppp", pc::kAccessReadWrite);
+  ASSERT_TRUE(f.ok());
+  EXPECT_EQ(f.Write("x", 1), 0u);
+  f.Close();
+  EXPECT_EQ(p.share.Read("hotcmd.ppp"), std::vector<uint8_t>({'i', 'n', 's', 't', 'a', 'l', 'l', 'e', 'd'}));
+}
+
+TEST(DosFiles, CopiesTurnedDownAreGoneByAndTheFirstComesBackRewoundWhenNoneFits) {
+  DataPlaces p;
+  p.here.Write("EGAVGA.BGI", std::string_view("theirs"));
+  p.share.Write("EGAVGA.BGI", std::string_view("also theirs"));
+  const auto ours = [](pc::DosFile& f) { return ReadAll(f) == "ours"; };
+  pc::DosFile none = p.files.OpenData("EGAVGA.BGI", pc::kAccessRead, ours);
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(ReadAll(none), "theirs");
+  p.own.Write("EGAVGA.BGI", std::string_view("ours"));
+  pc::DosFile found = p.files.OpenData("EGAVGA.BGI", pc::kAccessRead, ours);
+  ASSERT_TRUE(found.ok());
+  found.Seek(0);
+  EXPECT_EQ(ReadAll(found), "ours");
+}
+
+TEST(DosFiles, AFaultPlanCountsADataFileLookupAsOneOpen) {
+  DataPlaces p;
+  p.own.Write("hotcmd.ppp", std::string_view("beside"));
+  p.here.Write("MEROK.KEY", std::string_view("keys"));
+  ASSERT_TRUE(p.files.InjectFaults("open:2"));
+  EXPECT_TRUE(p.files.OpenData("hotcmd.ppp", pc::kAccessRead).ok());
+  pc::DosFile failed = p.files.OpenData("hotcmd.ppp", pc::kAccessRead);
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(failed.reason(), pc::kInjectedFaultReason);
+  EXPECT_TRUE(p.files.Open("MEROK.KEY", pc::kAccessRead).ok());
+}
+
 TEST(DosFiles, CreateEmptiesAnExistingFile) {
   TempDir dir;
   dir.Write("A.DAT", std::string_view("old contents"));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/picture.h"
 #include "tests/support/png_chunks.h"
 
 namespace {
@@ -201,6 +202,8 @@ TEST(ReadPngIndices, RefusesWhatCannotBeAPicture) {
       {"empty", {}, ppp::PngStatus::kNotPng, {"not a PNG"}},
       {"too wide", MakePng(PNG_FORMAT_RGB, wide, 800, 600), ppp::PngStatus::kWrongSize, {"800x600", "640x350"}},
       {"one row short", MakePng(PNG_FORMAT_RGB, Bytes(640 * 349 * 3), 640, 349), ppp::PngStatus::kWrongSize, {"640x349"}},
+      {"stretched one row short", MakePng(PNG_FORMAT_RGB, Bytes(640 * 479 * 3), 640, 479), ppp::PngStatus::kWrongSize,
+       {"640x479", "640x480", "--aspect"}},
       {"too many colours", MakePng(PNG_FORMAT_RGB, many), ppp::PngStatus::kTooManyColours, {"18 colours", "16"}},
       {"colours that come back", MakePng(PNG_FORMAT_RGB, twenty), ppp::PngStatus::kTooManyColours, {"has 20 colours"}},
   };
@@ -250,6 +253,82 @@ TEST(ReadPngIndices, TextAndOtherAncillaryChunksCostNoMemory) {
   ASSERT_EQ(read.status, ppp::PngStatus::kOk) << read.message;
   EXPECT_EQ(read.colours, 1u);
   EXPECT_LT(grown, 32 * 1024) << "kB";
+}
+
+// A picture stretched to 640 x 480 as decode --aspect stretches one, written
+// as an indexed PNG.
+ppp::IndexedImage Stretched(const ppp::IndexedImage& image) {
+  pc::Picture indices;
+  indices.rgb.assign(image.pixels.begin(), image.pixels.end());
+  const pc::Picture tall = pc::StretchToAspect(indices);
+  ppp::IndexedImage out = image;
+  out.height = tall.height;
+  out.pixels.assign(tall.rgb.begin(), tall.rgb.end());
+  return out;
+}
+
+ppp::IndexedImage Stripes() {
+  ppp::IndexedImage image;
+  image.width = 640;
+  image.height = 350;
+  image.palette = formats::StandardScreenColours();
+  image.pixels.resize(formats::backdrop::kPixels);
+  // Every row unlike its neighbours, so a row taken from the wrong place shows.
+  for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>((i / 640 * 7 + i % 640 / 80) % 16);
+  return image;
+}
+
+TEST(ReadPngIndices, AStretchedPictureIsTakenBackRowForRow) {
+  const ppp::IndexedImage image = Stripes();
+  struct Case {
+    const char* name;
+    int changed_row;  // of the 480 rows, -1 none
+    size_t differing_rows;
+    int screen_row_changed;  // -1 none
+  };
+  // Row 1 repeats row 0 (screen row 0); row 2 is the first of screen row 1.
+  ASSERT_EQ(ppp::FirstRowOfSpread(0), 0);
+  ASSERT_EQ(ppp::FirstRowOfSpread(1), 2);
+  const Case cases[] = {
+      {"as stretched", -1, 0, -1},
+      {"a repeating row painted over: left out, counted", 1, 1, -1},
+      {"the last repeating row", 477, 1, -1},
+      {"the last row, the first of the last screen row", 479, 0, 349},
+      {"the first row of a screen row painted over: taken", 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ppp::IndexedImage tall = Stretched(image);
+    if (c.changed_row >= 0) {
+      for (int x = 0; x < 640; ++x) tall.pixels[static_cast<size_t>(c.changed_row * 640 + x)] ^= 1;
+    }
+    const ppp::PngResult read = ppp::ReadPngIndices(ppp::EncodeIndexedPng(tall));
+    ASSERT_EQ(read.status, ppp::PngStatus::kOk) << read.message;
+    EXPECT_TRUE(read.stretched);
+    EXPECT_EQ(read.differing_rows, c.differing_rows);
+    ASSERT_EQ(read.image.height, 350);
+    for (int y = 0; y < 350; ++y) {
+      const auto row = [y](const ppp::IndexedImage& i) {
+        return Bytes(i.pixels.begin() + y * 640, i.pixels.begin() + (y + 1) * 640);
+      };
+      if (y == c.screen_row_changed) {
+        EXPECT_NE(row(read.image), row(image)) << "row " << y;
+      } else {
+        EXPECT_EQ(row(read.image), row(image)) << "row " << y;
+      }
+    }
+  }
+}
+
+TEST(ReadPngIndices, EveryScreenRowFirstShowsAtItsSpreadsFirstRow) {
+  // Row y of the stretch shows screen row y * 350 / 480.
+  for (int r = 0; r < 350; ++r) {
+    const int first = ppp::FirstRowOfSpread(r);
+    ASSERT_EQ(first * 350 / 480, r) << r;
+    if (first > 0) {
+      ASSERT_EQ((first - 1) * 350 / 480, r - 1) << r;
+    }
+  }
 }
 
 }  // namespace

@@ -124,11 +124,12 @@ TEST(Pppconv, AspectStretchesTo640By480RowByRow) {
   const ppp::IndexedImage image = TestImage();
   dir.Write("pic.ppp", formats::backdrop::EncodePicture(image.pixels, image.palette));
   ASSERT_EQ(RunPppconv(dir, {"decode", dir / "pic.ppp", dir / "tall.png", "--aspect"}).code, 0);
-  // The reader takes only 640 x 350, but says what it found.
+  // The reader takes it back to the screen's rows.
   const ppp::PngResult tall = ppp::ReadPngIndices(dir.Read("tall.png"));
-  EXPECT_EQ(tall.status, ppp::PngStatus::kWrongSize);
+  EXPECT_EQ(tall.status, ppp::PngStatus::kOk);
   EXPECT_EQ(tall.width, 640);
   EXPECT_EQ(tall.height, 480);
+  EXPECT_EQ(tall.image.pixels, image.pixels);
   const auto picture = pc::ReadPng(dir / "tall.png");
   ASSERT_TRUE(picture.has_value());
   for (int y : {0, 1, 100, 479}) {
@@ -137,6 +138,50 @@ TEST(Pppconv, AspectStretchesTo640By480RowByRow) {
       const ppp::Rgb c = image.palette[image.pixels[static_cast<size_t>(sy * 640 + x)]];
       EXPECT_EQ(testing_support::RgbAt(*picture, x, y), (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b) << x << "," << y;
     }
+  }
+}
+
+TEST(Pppconv, DecodeAspectThenEncodeGivesTheBackdropBackByteForByte) {
+  TempDir dir;
+  dir.WithStageFiles();
+  for (const char* backdrop : {"hotcmd.ppp", "icon_def.ppp"}) {
+    SCOPED_TRACE(backdrop);
+    ASSERT_EQ(RunPppconv(dir, {"decode", dir / backdrop, dir / "tall.png", "--aspect"}).code, 0);
+    const Outcome encoded = RunPppconv(dir, {"encode", dir / "tall.png", dir / "back.ppp"});
+    ASSERT_EQ(encoded.code, 0) << encoded.err;
+    EXPECT_EQ(encoded.err, "");
+    EXPECT_EQ(dir.Read("back.ppp"), dir.Read(backdrop));
+  }
+}
+
+TEST(Pppconv, AnOutputNamedAsAnotherKindOfPictureIsRefused) {
+  TempDir dir;
+  dir.Write("pic.ppp", formats::backdrop::EncodePicture(TestImage().pixels, formats::StandardScreenColours()));
+  dir.Write("in.png", ppp::EncodeIndexedPng(TestImage()));
+  struct Case {
+    const char* command;
+    const char* output;
+    int code;
+  };
+  const Case cases[] = {
+      {"decode", "x.jpg", 2},   {"decode", "x.JPEG", 2}, {"decode", "x.gif", 2},     {"decode", "x.bmp", 2},
+      {"decode", "x.tiff", 2},  {"decode", "x.webp", 2}, {"decode", "a.b.Tif", 2},   {"decode", "x.png", 0},
+      {"decode", "x.PNG", 0},   {"decode", "x", 0},      {"decode", "x.out", 0},     {"decode", ".jpg", 0},
+      {"encode", "y.png", 2},   {"encode", "y.jpg", 2},  {"encode", "y.ppp", 0},     {"encode", "y", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " to " + c.output);
+    const std::string in = std::string(c.command) == "decode" ? dir / "pic.ppp" : dir / "in.png";
+    const Outcome o = RunPppconv(dir, {c.command, in, dir / c.output});
+    EXPECT_EQ(o.code, c.code) << o.err;
+    EXPECT_EQ(dir.Exists(c.output), c.code == 0);
+    if (c.code != 0) {
+      EXPECT_NE(o.err.find(dir / c.output), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(std::string(c.command) == "decode" ? "name the output .png" : "name the output .ppp"),
+                std::string::npos)
+          << o.err;
+    }
+    if (c.code == 0) std::filesystem::remove(dir / c.output);
   }
 }
 
@@ -222,12 +267,13 @@ TEST(Pppconv, ABadInputFileExitsWith1AndWritesNothing) {
     std::vector<std::string> says;
   };
   const std::vector<Case> cases = {
-      {"missing PNG", {"encode", dir / "none.png", dir / "out"}, {std::string("cannot read ").append(dir / "none.png").append(": No such file")}},
+      {"missing PNG", {"encode", dir / "none.png", dir / "out"}, {std::string("cannot open ").append(dir / "none.png").append(": No such file or directory\n")}},
       {"not a PNG", {"encode", dir / "text.png", dir / "out"}, {"not a PNG"}},
       {"wrong size", {"encode", dir / "small.png", dir / "out"}, {"640x349", "640x350"}},
-      {"too many colours", {"encode", dir / "many.png", dir / "out"}, {"17 colours"}},
+      // The refusal names a way forward.
+      {"too many colours", {"encode", dir / "many.png", dir / "out"}, {"17 colours", "pppconv decode", "-remap"}},
       {"a directory", {"encode", dir.path(), dir / "out"}, {std::string("cannot read ").append(dir.path()).append(": Is a directory")}},
-      {"missing picture", {"decode", dir / "none.ppp", dir / "out"}, {"cannot read", "No such file or directory"}},
+      {"missing picture", {"decode", dir / "none.ppp", dir / "out"}, {std::string("cannot open ").append(dir / "none.ppp").append(": No such file or directory\n")}},
       {"a PNG to decode", {"decode", dir / "small.png", dir / "out"}, {"PNG"}},
       {"shorter than a trailer", {"decode", dir / "short.ppp", dir / "out"}, {"768 bytes", "769"}},
   };
