@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +99,8 @@ std::string HelpText(const ProgramAbout& about, const std::vector<std::string>& 
       << about.summary << "\n\n"
       << "It works on the shell's files (" << about.files << ") in FOLDER, as if\n"
       << "started there, or in the folder of FILE (so \"Open with\" on MEROK.KEY or\n"
-      << "ICONS.DAT works), else in the current folder.\n\n"
+      << "ICONS.DAT works; one of those files not there yet names its folder too),\n"
+      << "else in the current folder.\n\n"
       << "  --help     show this help and end\n"
       << "  --version  show the version and end\n\n"
       << "Settings (environment variables; 1|0, on|off, yes|no for switches):\n"
@@ -142,10 +145,31 @@ std::vector<std::string> DataFoldersOf(const std::string& executable) {
   return {(own / kShareFolder).lexically_normal().string(), own.lexically_normal().string()};
 }
 
-bool EnterFolderOf(const std::string& argument, std::string& error) {
+// Whether `name` is one of the comma-separated `names`, in any case (as DOS
+// names are).
+bool NamedAmong(std::string_view name, std::string_view names) {
+  while (!names.empty()) {
+    const size_t comma = names.find(',');
+    std::string_view one = names.substr(0, comma);
+    while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+    if (one.size() == name.size() &&
+        std::equal(one.begin(), one.end(), name.begin(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        }))
+      return true;
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+  }
+  return false;
+}
+
+bool EnterFolderOf(const std::string& argument, std::string_view shell_files, std::string& error) {
   struct stat st {};
   std::string folder = argument;
-  if (::stat(argument.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+  const bool there = ::stat(argument.c_str(), &st) == 0;
+  // A file names its folder; so does one of the program's own files that the
+  // folder does not hold yet (hotcmd ~/dos/merok/MEROK.KEY makes it there).
+  if ((there && !S_ISDIR(st.st_mode)) ||
+      (!there && errno == ENOENT && NamedAmong(fs::path(argument).filename().string(), shell_files))) {
     folder = fs::path(argument).parent_path().string();
     if (folder.empty()) folder = ".";
   }

@@ -56,8 +56,10 @@ std::string ExecutablePath(const char* argv0);
 std::vector<std::string> DataFoldersOf(const std::string& executable);
 
 // Makes the folder `argument` names (itself, or a file's folder) the current
-// one. False, with `error` set to a line naming the folder and the system's
-// reason, when it does not exist or cannot be entered.
-bool EnterFolderOf(const std::string& argument, std::string& error);
+// one; a name that is not there yet names its folder too when it is one of
+// `shell_files` (ProgramAbout::files), in any case. False, with `error` set
+// to a line naming the folder and the system's reason, when it does not
+// exist or cannot be entered.
+bool EnterFolderOf(const std::string& argument, std::string_view shell_files, std::string& error);
 
 }  // namespace pc

@@ -107,7 +107,7 @@ int RunFromCommandLine(const ProgramAbout& about, ProgramEntry entry, int argc, 
   Settings& settings = *read;
   if (!line.folder.empty()) {
     for (std::string* path : {&settings.script, &settings.shot, &settings.record}) TakeFromHere(*path);
-    if (!EnterFolderOf(line.folder, error)) {
+    if (!EnterFolderOf(line.folder, about.files, error)) {
       std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
       return kBadCommandLine;
     }

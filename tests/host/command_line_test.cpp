@@ -108,6 +108,8 @@ class InFolder : public testing::Test {
   fs::path start_;
 };
 
+constexpr std::string_view kPixsmithFiles = "ICONS.DAT, ICON.TMP, MEROK.PAL";
+
 TEST_F(InFolder, TheArgumentNamesAFolderOrTheFolderOfAFile) {
   TempDir dir;
   fs::create_directory(dir / "merok");
@@ -122,18 +124,21 @@ TEST_F(InFolder, TheArgumentNamesAFolderOrTheFolderOfAFile) {
       {dir / "merok/", dir / "merok"},
       {dir / "merok/MEROK.KEY", dir / "merok"},
       {dir / "merok/ICONS.DAT", dir / "merok"},
+      // One of the program's files, not there yet, in any case.
+      {dir / "merok/icon.tmp", dir / "merok"},
+      {dir / "merok/MEROK.PAL", dir / "merok"},
   };
   dir.Write("merok/MEROK.KEY", std::string_view("\x06MK-KEY"));
   dir.Write("merok/ICONS.DAT", std::string_view(""));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
     fs::current_path(empty.path());
-    ASSERT_TRUE(pc::EnterFolderOf(c.argument, error)) << error;
+    ASSERT_TRUE(pc::EnterFolderOf(c.argument, kPixsmithFiles, error)) << error;
     EXPECT_TRUE(fs::equivalent(fs::current_path(), c.lands));
   }
   // A file named by its bare name is in the current folder.
   fs::current_path(dir / "merok");
-  ASSERT_TRUE(pc::EnterFolderOf("MEROK.KEY", error)) << error;
+  ASSERT_TRUE(pc::EnterFolderOf("MEROK.KEY", "MEROK.KEY", error)) << error;
   EXPECT_TRUE(fs::equivalent(fs::current_path(), dir / "merok"));
 }
 
@@ -148,7 +153,9 @@ TEST_F(InFolder, AFolderThatCannotBeEnteredIsNamedWithTheReason) {
   };
   const std::vector<Case> cases = {
       {dir / "missing", "cannot work in the folder " + (dir / "missing") + ": No such file or directory", false},
-      {dir / "missing/MEROK.KEY", "cannot work in the folder " + (dir / "missing/MEROK.KEY") + ": No such file or directory", false},
+      {dir / "missing/MEROK.KEY", "cannot work in the folder " + (dir / "missing") + ": No such file or directory", false},
+      // A name that is none of the program's files is taken for a folder.
+      {dir / "NOTES.TXT", "cannot work in the folder " + (dir / "NOTES.TXT") + ": No such file or directory", false},
       {dir / "file/inside", "cannot work in the folder " + (dir / "file/inside") + ": Not a directory", false},
       {dir / "locked", "cannot work in the folder " + (dir / "locked") + ": Permission denied", true},
   };
@@ -158,7 +165,7 @@ TEST_F(InFolder, AFolderThatCannotBeEnteredIsNamedWithTheReason) {
     if (c.needs_permissions && ::geteuid() == 0) continue;
     fs::current_path(start_);
     std::string error;
-    EXPECT_FALSE(pc::EnterFolderOf(c.argument, error));
+    EXPECT_FALSE(pc::EnterFolderOf(c.argument, "MEROK.KEY", error));
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(fs::current_path(), start_);
   }
