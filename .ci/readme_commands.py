@@ -203,9 +203,11 @@ def foreign_shell_folder(folder):
         f.write(FOREIGN_DRIVER)
 
 
-def check_started(command, folder, env, what):
+def check_started(command, folder, env, what, shell=None):
     """command (a list) must start in folder under a script, wait for the user
-    with its screen shown, and leave the shell's driver file alone."""
+    with its screen shown, and leave the shell's driver file alone (in the
+    shell's folder: folder itself unless the command names another)."""
+    shell = shell or folder
     with tempfile.TemporaryDirectory() as scratch:
         script = os.path.join(scratch, "wait.txt")
         shot = os.path.join(scratch, "shot.png")
@@ -217,9 +219,9 @@ def check_started(command, folder, env, what):
         if result.returncode != 124 or not os.path.exists(shot):
             sys.exit(f"ci: {what}: {' '.join(command)} did not start under a script in {folder} "
                      f"(exit {result.returncode}): {result.stderr.strip()}")
-    with open(os.path.join(folder, "EGAVGA.BGI"), "rb") as f:
+    with open(os.path.join(shell, "EGAVGA.BGI"), "rb") as f:
         if f.read() != FOREIGN_DRIVER:
-            sys.exit(f"ci: {what}: the shell's own EGAVGA.BGI in {folder} was changed")
+            sys.exit(f"ci: {what}: the shell's own EGAVGA.BGI in {shell} was changed")
     print(f"ci: {what}: {' '.join(command)} started beside the shell's own driver file and left it alone")
 
 
@@ -272,7 +274,8 @@ def check_home_install(home, scratch, env):
     moved = os.path.join(scratch, "moved-prefix")
     shutil.move(prefix, moved)
     check_started([os.path.join(moved, "bin", "pixsmith")], folder, env, "the prefix moved")
-    check_started([os.path.join(moved, "bin", "hotcmd"), folder], scratch, env, "the prefix moved, a folder named")
+    check_started([os.path.join(moved, "bin", "hotcmd"), folder], scratch, env, "the prefix moved, a folder named",
+                  shell=folder)
 
 
 def sample_shell_folder(scratch):

@@ -18,6 +18,7 @@
 
 namespace {
 
+using testing_support::EndCode;
 using testing_support::TempDir;
 
 // The places a data file can be in, as the host lists them.
@@ -69,16 +70,6 @@ struct Places {
     }
   }
 };
-
-template <typename F>
-int EndCode(F f) {
-  try {
-    f();
-  } catch (const pc::ProgramEnd& end) {
-    return end.code;
-  }
-  return -1;
-}
 
 struct DriverCase {
   const char* name;

@@ -12,6 +12,7 @@
 
 namespace {
 
+using testing_support::EndCode;
 using testing_support::TempDir;
 using kit_testing::kKernelMode;
 using kit_testing::kOwnMode;
@@ -29,18 +30,6 @@ struct Bench {
   std::string& text = headless.text;
   std::unique_ptr<kit::Kit> k;
 };
-
-// Runs f on the bench and returns the exit code it ended with, or -1 when it
-// returned normally.
-template <typename F>
-int EndCode(F f) {
-  try {
-    f();
-  } catch (const pc::ProgramEnd& end) {
-    return end.code;
-  }
-  return -1;
-}
 
 TEST(StartGraphics, BlacksOutEveryColourToOneDarkBlue) {
   for (const auto& program : {kKernelMode, kOwnMode}) {

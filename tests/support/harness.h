@@ -16,6 +16,18 @@
 
 namespace testing_support {
 
+// Runs f and gives the exit code the program ended with (pc::ProgramEnd), or
+// -1 when f returned without the program ending.
+template <typename F>
+int EndCode(F&& f) {
+  try {
+    f();
+  } catch (const pc::ProgramEnd& end) {
+    return end.code;
+  }
+  return -1;
+}
+
 // A fresh directory that is removed again; optionally holding the driver
 // file and the backdrops from the build.
 class TempDir {

@@ -14,22 +14,14 @@
 #include "host/sdl/window_backend.h"
 #include "host/sdl/window_system.h"
 #include "pc/machine.h"
+#include "tests/support/harness.h"
 
 namespace pc {
 namespace {
 
-constexpr char kTitle[] = "WINDOW TEST";
+using testing_support::EndCode;
 
-// Ends with the code the program ended with, or -1 when it did not end.
-template <typename F>
-int EndCode(F&& f) {
-  try {
-    f();
-  } catch (const ProgramEnd& end) {
-    return end.code;
-  }
-  return -1;
-}
+constexpr char kTitle[] = "WINDOW TEST";
 
 // Changes a variable for one test and puts it back afterwards.
 WindowSettings TestSettings() {
