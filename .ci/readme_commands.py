@@ -41,9 +41,10 @@ nor spends hours:
     as the minimizer runs such a seed -runs times over, -runs and
     -max_total_time are at most 10;
   - a line named by --done (already run by .ci/run) is skipped;
-  - a block that runs `bash scripts/test` waits first until the builds that
-    .ci/run started beforehand in the background have ended (the lock file
-    --prebuilt names), so that no build folder is built by two at once.
+  - a block that runs `bash scripts/test --sanitize`, `--clang` or
+    `bash scripts/fuzz` waits first until .ci/run's background build of that
+    configuration has ended (--prebuilt PRESET=LOCKFILE: the build holds the
+    lock until then), so that no build folder is built by two at once.
 
     python3 .ci/readme_commands.py [--done LINE]...
 """
@@ -317,18 +318,32 @@ def sample_shell_folder(scratch):
         f.write(bytes(v for rgb in standard for v in rgb))
 
 
-def wait_for_prebuilt(lock, body):
-    """Waits until the background builds holding lock have ended."""
-    if not lock or not any("scripts/test" in line for line in body):
-        return
-    started = time.monotonic()
-    with open(lock, "a") as f:
-        fcntl.flock(f, fcntl.LOCK_EX)
-    print(f"ci: the background builds had ended ({time.monotonic() - started:.0f} s waited)", flush=True)
+PREBUILT = {}  # preset: the lock file its background build holds
+# The configuration a command line builds, for the ones .ci/run prebuilds.
+PRESET_OF = [(re.compile(r"bash scripts/test --(sanitize|clang)\b"), None),
+             (re.compile(r"bash scripts/fuzz\b"), "fuzz")]
+
+
+def wait_for_prebuilt(locks, body, done):
+    """Waits until the background builds of the configurations the block's
+    lines (those that run) use have ended."""
+    for line in body:
+        command = line.split("#")[0].strip()
+        if not command or command in done:
+            continue
+        for pattern, preset in PRESET_OF:
+            found = pattern.search(command)
+            lock = locks.get(preset or (found.group(1) if found else ""))
+            if found and lock:
+                started = time.monotonic()
+                with open(lock, "a") as f:
+                    fcntl.flock(f, fcntl.LOCK_EX)
+                print(f"ci: the background build for `{command}` had ended "
+                      f"({time.monotonic() - started:.0f} s waited)", flush=True)
 
 
 def run_block(number, mode, body, cwd, env, done, fuzzed):
-    wait_for_prebuilt(env.get("CI_PREBUILT_LOCK"), body)
+    wait_for_prebuilt(PREBUILT, body, done)
     script = PRELUDE + "\n".join(ci_form(line, done, fuzzed) for line in body)
     print(f"\n== README line {number} ({mode}, in {cwd})", flush=True)
     for line in body:
@@ -343,7 +358,8 @@ def run_block(number, mode, body, cwd, env, done, fuzzed):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--done", action="append", default=[], help="a README line that .ci/run has already run")
-    parser.add_argument("--prebuilt", help="a lock file that background builds hold until they end")
+    parser.add_argument("--prebuilt", nargs="*", default=[], metavar="PRESET=LOCKFILE",
+                        help="a configuration built in the background, and the lock its build holds until it ends")
     args = parser.parse_args()
     with open(os.path.join(TOP, "README.md"), encoding="utf-8") as f:
         found = blocks(f.read())
@@ -355,7 +371,8 @@ def main():
     scratch = tempfile.mkdtemp(prefix="merok-readme-")
     home = os.path.join(scratch, "home")
     os.makedirs(home)
-    env = dict(os.environ, CI_TOP=TOP, CI_PREBUILT_LOCK=args.prebuilt or "")
+    PREBUILT.update(item.split("=", 1) for item in args.prebuilt)
+    env = dict(os.environ, CI_TOP=TOP)
     shell_folder = None
     package = None  # the installed package's files
     fuzzed = set()

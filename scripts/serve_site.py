@@ -22,6 +22,9 @@ SQUEEZED = (".png",)
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The headers and the body go out as separate writes; with Nagle's rule
+    # the body then waits for the browser's delayed acknowledgement (40 ms).
+    disable_nagle_algorithm = True
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES)
     _compressed = {}
     _lock = threading.Lock()
