@@ -206,7 +206,7 @@ const std::vector<int> kLampColours = {kBlack, kLightGreen, kGreen, kWhite, kDar
 void PaintKeyRow(Painter& p, int i) {
   const int y = RowTextY(i);
   // The key cap: a small raised key, inside the row's click zone.
-  char label[4];
+  char label[16];  // room for any int, though rows are 0..11
   std::snprintf(label, sizeof label, "F%02d", i + 1);
   p.Fill(195, y - 4, 224, y + 11, kFace);
   p.Frame(195, y - 4, 224, y + 11, kBlack);
